@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds a normal and a sanitizer (address + undefined) configuration and
+# runs every test suite of both. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+
+status=0
+run_config() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j2
+  (cd "$dir" && ctest --output-on-failure -j2) || status=1
+}
+
+run_config build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_config build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTARNWELL_SANITIZE=ON
+exit $status

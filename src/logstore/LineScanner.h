@@ -1,0 +1,98 @@
+#pragma once
+
+#include "logstore/TextCodec.h"
+
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// What the scanner knows of one complete line when it hands it over.
+struct SScannedLine
+{
+    qint64 nStart = 0;        // file offset of its first byte
+    qint64 nBytes = 0;        // bytes including the line end
+    bool bCrLf = false;       // ends with CR LF
+    bool bPlain = false;      // UTF-8 and every byte printable ASCII
+    bool bHasMarker = false;  // contains one of the markers
+    int nUnits = -1;          // UTF-16 length of its text, -1 when it must be decoded to tell
+    QStringView head;         // its first units as shown (tabs expanded), for the entry template
+};
+
+// Cuts the bytes of a file into lines, in one pass over each block, however
+// the bytes are split between feeds: a line, a CR LF pair or a UTF-8
+// sequence cut by a read comes out as if it had arrived whole. It holds no
+// text, only what the entry rule and the index need.
+class CLineScanner
+{
+public:
+    using LineHandler = std::function<void(const SScannedLine&)>;
+
+    void SetLineHandler(LineHandler handler) { m_onLine = std::move(handler); }
+    void SetPatterns(const QStringList& markers, int nHeadUnits);
+
+    // Starts over at the beginning of a file.
+    void Reset();
+
+    // Feeds the bytes that follow Offset(); returns how many were consumed
+    // (bytes that cannot be interpreted yet, such as half a UTF-16 unit or
+    // part of a byte-order mark, are left for the next feed).
+    qint64 Feed(const char* data, qint64 nBytes);
+
+    qint64 Offset() const { return m_nOffset; }
+    qint64 PendingBytes() const { return m_pending.bActive ? m_nOffset - m_pending.nStart : 0; }
+    EEncoding Encoding() const { return m_encoding; }
+
+private:
+    struct SPending
+    {
+        bool bActive = false;
+        qint64 nStart = 0;
+        qint64 nUnits = 0;       // text units so far, tabs expanded
+        bool bHigh = false;      // saw a byte that only decoding can measure
+        bool bCtl = false;       // saw a control character
+        bool bHasMarker = false;
+        bool bCr = false;        // its last unit so far is a CR, held back
+        std::u16string rawHead;  // first raw units, for the template
+        std::u16string tail;     // last raw units, for markers cut by a feed
+    };
+
+    template <typename Unit>
+    void FeedUnits(const Unit* units, qint64 nUnits);
+    template <typename Unit>
+    const std::vector<std::vector<Unit>>& Markers() const;
+    template <typename Unit>
+    void FindMarkers(const Unit* units, qint64 nUnits);
+    template <typename Unit>
+    bool MarkerAcrossFeeds(const Unit* units, qint64 nUnits) const;
+    template <typename Unit>
+    void AddToPending(const Unit* units, qint64 nFrom, qint64 nEnd, bool bHit);
+    template <typename Unit>
+    void EmitLine(const Unit* units, qint64 nFrom, qint64 nLf, bool bHit);
+    template <typename Unit>
+    void AppendRawHead(std::u16string& rawHead, const Unit* units, qint64 nUnits) const;
+
+    qint64 ByteOffset(qint64 nUnit) const { return m_nOffset + nUnit * m_nUnitBytes; }
+    void ResolveHeldCr();
+    // Sets m_head from the first raw units of a line's text.
+    void BuildHead(const std::u16string& rawHead);
+
+    LineHandler m_onLine;
+    std::vector<std::vector<unsigned char>> m_markersUtf8;
+    std::vector<std::vector<char16_t>> m_markersUtf16;
+    std::size_t m_nMaxMarker = 0;
+    int m_nHeadUnits = 0;
+
+    EEncoding m_encoding = EEncoding::Utf8;
+    int m_nUnitBytes = 1;
+    bool m_bBomChecked = false;
+    qint64 m_nOffset = 0;
+    SPending m_pending;
+
+    std::vector<qint64> m_markerHits;  // unit positions of markers in the current feed
+    std::vector<char16_t> m_wide;      // the current feed as UTF-16 units
+    std::u16string m_rawHead;
+    std::u16string m_head;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+// The open log file, read at given offsets without buffering and without
+// locking it against the program that writes it.
+class CLogFile
+{
+public:
+    // Null when the path names no readable regular file; a FIFO or a device
+    // is refused before it is opened, since opening or reading it may block.
+    static std::unique_ptr<CLogFile> Open(const QString& strPath);
+
+    // Current size of the file at this path, -1 when it cannot be queried.
+    static qint64 SizeAtPath(const QString& strPath);
+
+    // Reads up to nMax bytes at nOffset; returns the count, 0 at the end.
+    qint64 ReadAt(qint64 nOffset, char* buffer, qint64 nMax);
+
+private:
+    explicit CLogFile(const QString& strPath);
+
+    QFile m_file;
+};

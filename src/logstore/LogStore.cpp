@@ -1,0 +1,197 @@
+#include "logstore/LogStore.h"
+
+#include "res/StringTable.h"
+
+namespace {
+
+constexpr qint64 kReadBlock = 1 << 20;
+constexpr qint64 kTailSample = 4096;
+
+} // namespace
+
+CLogStore::CLogStore()
+{
+    m_lineScanner.SetLineHandler([this](const SScannedLine& line) { StoreLine(line); });
+}
+
+CLogStore::~CLogStore() = default;
+
+bool CLogStore::OpenFile(const QString& strPath)
+{
+    m_pFile = CLogFile::Open(strPath);
+    if (!m_pFile)
+        return false;
+    m_strPath = strPath;
+    if (m_strEntryTemplate.isEmpty()) {
+        m_strEntryTemplate = StringTable::Load(StringTable::IDS_ENTRY_TEMPLATE);
+        m_strSessionOpen = StringTable::Load(StringTable::IDS_SESSION_OPEN);
+        m_strSessionClose = StringTable::Load(StringTable::IDS_SESSION_CLOSE);
+    }
+    m_lineScanner.SetPatterns({m_strSessionOpen, m_strSessionClose}, int(m_strEntryTemplate.size()));
+    m_lineScanner.Reset();
+    m_tailSample.clear();
+    return true;
+}
+
+bool CLogStore::ReadAvailable()
+{
+    if (!m_pFile)
+        return false;
+    const qint64 nSize = CLogFile::SizeAtPath(m_strPath);
+    if ((nSize >= 0 && nSize < m_nFileSize) || !TextUnchanged()) {
+        CloseLog();
+        return false;
+    }
+    if (nSize >= 0)
+        m_nFileSize = nSize;
+
+    if (m_szReadBuf.size() != kReadBlock)
+        m_szReadBuf.resize(kReadBlock);
+    bool bRead = false;
+    for (;;) {
+        const qint64 nRead = m_pFile->ReadAt(m_lineScanner.Offset(), m_szReadBuf.data(), kReadBlock);
+        const qint64 nUsed = nRead > 0 ? m_lineScanner.Feed(m_szReadBuf.constData(), nRead) : 0;
+        if (nUsed == 0)
+            break;
+        bRead = true;
+        RememberTail(m_szReadBuf.constData(), nUsed);
+        if (nRead < kReadBlock)
+            break;
+    }
+    return bRead;
+}
+
+bool CLogStore::TextUnchanged()
+{
+    if (m_tailSample.isEmpty())
+        return true;
+    return ReadBytes(m_lineScanner.Offset() - m_tailSample.size(), m_tailSample.size()) == m_tailSample;
+}
+
+void CLogStore::RememberTail(const char* data, qint64 nBytes)
+{
+    if (nBytes >= kTailSample) {
+        m_tailSample = QByteArray(data + nBytes - kTailSample, kTailSample);
+        return;
+    }
+    m_tailSample.append(data, nBytes);
+    if (m_tailSample.size() > kTailSample)
+        m_tailSample.remove(0, m_tailSample.size() - kTailSample);
+}
+
+void CLogStore::StoreLine(const SScannedLine& line)
+{
+    const int nIndex = m_arrLines.size();
+    bool bFirst = true;
+    if (m_bEntryFormat && !line.bHasMarker && !MatchesTemplate(line.head, m_strEntryTemplate)) {
+        if (m_nCurEntryStart == -1)
+            m_bEntryFormat = false;
+        else
+            bFirst = false;
+    }
+    if (bFirst) {
+        m_nCurEntryStart = nIndex;
+        m_nCurEntryCont = 0;
+    } else {
+        ++m_nCurEntryCont;
+    }
+    quint8 nFlags = 0;
+    if (bFirst)
+        nFlags |= CLineIndex::FirstOfEntry;
+    if (line.bCrLf)
+        nFlags |= CLineIndex::CrLf;
+    if (line.bPlain)
+        nFlags |= CLineIndex::Plain;
+    m_arrLines.Append(line.nStart, line.nBytes, nFlags);
+
+    const int nUnits = line.nUnits >= 0 ? line.nUnits : MeasureLine(nIndex);
+    if (nUnits > m_nMaxLineLen) {
+        m_nMaxLineLen = nUnits;
+        OnMaxLineLenGrown();
+    }
+}
+
+// Only lines whose length bytes cannot tell (non-ASCII text cut by a read)
+// are read back to be measured.
+int CLogStore::MeasureLine(int i) const
+{
+    return int(qMin<qsizetype>(LineText(i).size(), INT_MAX));
+}
+
+bool CLogStore::MatchesTemplate(QStringView text, QStringView entryTemplate)
+{
+    if (text.size() < entryTemplate.size())
+        return false;
+    for (qsizetype i = 0; i < entryTemplate.size(); ++i) {
+        const QChar t = entryTemplate[i];
+        const QChar c = text[i];
+        if (t == u'X' && (c < u'0' || c > u'9'))
+            return false;
+        if (t == u'-' && c != u'-')
+            return false;
+    }
+    return true;
+}
+
+void CLogStore::CloseLog()
+{
+    m_pFile.reset();
+    m_bEntryFormat = true;
+    m_nMaxLineLen = 0;
+    m_nCurEntryStart = -1;
+    m_nCurEntryCont = -1;
+    m_arrLines.Clear();
+    m_arrFiltered = QList<int>();
+    m_bFiltered = false;
+    m_nFileSize = 0;
+    m_lineScanner.Reset();
+    m_tailSample.clear();
+}
+
+int CLogStore::GetRowCount() const
+{
+    return m_bFiltered ? int(m_arrFiltered.size()) : m_arrLines.size();
+}
+
+int CLogStore::RowToLine(int nRow) const
+{
+    Q_ASSERT(nRow >= 0);
+    if (m_arrFiltered.isEmpty())
+        return nRow;
+    return m_arrFiltered[qMin<qsizetype>(nRow, m_arrFiltered.size() - 1)];
+}
+
+int CLogStore::ContCount(int i) const
+{
+    if (i == m_nCurEntryStart)
+        return m_nCurEntryCont;
+    return m_arrLines.NextEntryStart(i) - i - 1;
+}
+
+CLine CLogStore::Line(int i) const
+{
+    const int nEntryStart = m_arrLines.EntryStart(i);
+    CLine line(LineText(i), nEntryStart, i - nEntryStart);
+    if (nEntryStart == i)
+        line.m_nContCount = ContCount(i);
+    line.m_bMarked = m_arrLines.HasFlag(i, CLineIndex::Marked);
+    return line;
+}
+
+QString CLogStore::LineText(int i) const
+{
+    const EEncoding encoding = m_lineScanner.Encoding();
+    const int nUnit = TextCodec::UnitBytes(encoding);
+    const qint64 nEnd = m_arrLines.HasFlag(i, CLineIndex::CrLf) ? 2 * nUnit : nUnit;
+    const qint64 nStart = m_arrLines.LineStart(i);
+    return TextCodec::Decode(encoding, ReadBytes(nStart, m_arrLines.LineBytes(i) - nEnd));
+}
+
+QByteArray CLogStore::ReadBytes(qint64 nOffset, qint64 nBytes) const
+{
+    if (!m_pFile || nBytes <= 0)
+        return {};
+    QByteArray bytes(nBytes, Qt::Uninitialized);
+    bytes.truncate(m_pFile->ReadAt(nOffset, bytes.data(), nBytes));
+    return bytes;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "logstore/Line.h"
+#include "logstore/LineIndex.h"
+#include "logstore/LineScanner.h"
+#include "logstore/LogFile.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// The lines of the open log and how they were read: an index over the
+// file, whose text stays in the file and is decoded when a line is needed.
+// Needs no window, so that reading is tested and measured on its own.
+class CLogStore
+{
+public:
+    CLogStore();
+    virtual ~CLogStore();
+    CLogStore(const CLogStore&) = delete;
+    CLogStore& operator=(const CLogStore&) = delete;
+
+    // Opens the file for reading from its start; false when it cannot be
+    // opened (the store is left as it was). Precondition: no file is open.
+    bool OpenFile(const QString& strPath);
+
+    // Reads what the file holds beyond the last pass. True when something
+    // was read; false when no file is open, nothing was read, or the file
+    // was found reset (shorter, or its text changed), CloseLog having run.
+    bool ReadAvailable();
+
+    // Drops the file and every line.
+    virtual void CloseLog();
+
+    int GetRowCount() const;
+    int RowToLine(int nRow) const;
+
+    // The stored line i (0 <= i < m_arrLines.size()), decoded from the file.
+    CLine Line(int i) const;
+    QString LineText(int i) const;
+    int EntryStart(int i) const { return m_arrLines.EntryStart(i); }
+    // Number of continuation lines of the entry whose first line is i.
+    int ContCount(int i) const;
+
+    // Bytes of the unfinished last line, held until its line feed arrives.
+    qint64 LineBufLen() const { return m_lineScanner.PendingBytes(); }
+
+    static bool MatchesTemplate(QStringView text, QStringView entryTemplate);
+
+    std::unique_ptr<CLogFile> m_pFile;
+    QString m_strPath;
+    QString m_strEntryTemplate;
+    QString m_strSessionOpen;
+    QString m_strSessionClose;
+    bool m_bEntryFormat = true;
+    QByteArray m_szReadBuf;      // one reused block buffer for every read
+    CLineScanner m_lineScanner;  // the line being assembled, across passes
+    qint64 m_nFileSize = 0;
+    int m_nMaxLineLen = 0;
+    int m_nCurEntryStart = -1;
+    int m_nCurEntryCont = -1;
+    bool m_bFiltered = false;
+    CLineIndex m_arrLines;
+    QList<int> m_arrFiltered;
+
+protected:
+    // Called when a line longer than every line before was stored.
+    virtual void OnMaxLineLenGrown() {}
+
+private:
+    void StoreLine(const SScannedLine& line);
+    bool TextUnchanged();
+    void RememberTail(const char* data, qint64 nBytes);
+    QByteArray ReadBytes(qint64 nOffset, qint64 nBytes) const;
+    int MeasureLine(int i) const;
+
+    // The last bytes read, compared at each pass to notice a file
+    // rewritten in place.
+    QByteArray m_tailSample;
+};

@@ -1,0 +1,54 @@
+#include "res/StringTable.h"
+
+#include <QHash>
+
+namespace StringTable {
+
+namespace {
+
+const QHash<int, QString>& Table()
+{
+    static const QHash<int, QString> table = {
+        {101, QStringLiteral("À pr&opos de Tarnwell...")},
+        {102, QStringLiteral("Impossible d'ouvrir le fichier")},
+        {103, QStringLiteral("XXXX-XX-XX")},
+        {104, QStringLiteral("Fichier au mauvais format")},
+        {105, QStringLiteral("Erreur")},
+        {106, QStringLiteral("=== Log opened UTC")},
+        {107, QStringLiteral("=== Log closed.")},
+        {108, QStringLiteral("Fichier réinitialisé.\n Voulez-vous le recharger ?")},
+        {109, QStringLiteral("Sélectionner la première entrée du log")},
+        {110, QStringLiteral("Ouvrir un fichier log")},
+        {111, QStringLiteral("Sélectionner la dernière entrée du log (active aussi  le déroulé temps réel)")},
+        {112, QStringLiteral("Rechercher l'entrée précédente contenant le texte saisi à partir de la sélection courante")},
+        {113, QStringLiteral("Rechercher le texte saisi en remontant le log à partir de la sélection courante")},
+        {114, QStringLiteral("Rechercher l'entrée suivante contenant le texte saisi à partir de la sélection courante")},
+        {115, QStringLiteral("Rechercher le texte saisi en descendant le log à partir de la sélection courante")},
+        {116, QStringLiteral("Afficher la sélection courante")},
+        {117, QStringLiteral("Saisir le texte de recherche/filtage (Sélection du texte possible dans le log directement également)")},
+        {118, QStringLiteral("Saisir la position du premier caractère pour la recherche/filtrage sur la première ligne des entrées du log")},
+        {119, QStringLiteral("Activer la recherche/filtrage débutant à une position donnée sur la première ligne des entrées du log")},
+        {120, QStringLiteral("Activer le filtrage à partir des informations saisies")},
+        {121, QStringLiteral("Visualiser les informations relatives au filtrage en cours")},
+        {122, QStringLiteral("Supprimer le filtrage en cours")},
+        {123, QStringLiteral("Recharger les informations de recherche/filtrage sauvegardées")},
+        {124, QStringLiteral("Sauvegarder les informations saisies de recherche/filtrage")},
+        {125, QStringLiteral("Sélectionner la première entrée marquée du log")},
+        {126, QStringLiteral("Sélectionner la dernière entrée marquée du log")},
+        {127, QStringLiteral("Rechercher l'entrée marquée précédente à partir de la sélection courante")},
+        {128, QStringLiteral("Rechercher l'entrée marquée suivante à partir de la sélection courante")},
+        {129, QStringLiteral("Supprimer toutes les marques existantes")},
+        {130, QStringLiteral("Afficher l'entrée relative au marqueur de début")},
+        {131, QStringLiteral("Supprimer le marqueur de début")},
+    };
+    return table;
+}
+
+} // namespace
+
+QString Load(int id)
+{
+    return Table().value(id);
+}
+
+} // namespace StringTable

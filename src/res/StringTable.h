@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Every text the program shows, keyed by its fixed number (101 to 131).
+namespace StringTable {
+
+enum Id {
+    IDS_ABOUTBOX = 101,
+    IDS_OPEN_FAILED = 102,
+    IDS_ENTRY_TEMPLATE = 103,
+    IDS_BAD_FORMAT = 104,
+    IDS_ERROR_CAPTION = 105,
+    IDS_SESSION_OPEN = 106,
+    IDS_SESSION_CLOSE = 107,
+    IDS_FILE_RESET = 108,
+    IDS_FIRST = IDS_ABOUTBOX,
+    IDS_LAST = 131,
+};
+
+// The text of string `id`, or an empty string for an unknown number.
+QString Load(int id);
+
+} // namespace StringTable

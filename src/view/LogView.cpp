@@ -1,0 +1,127 @@
+#include "view/LogView.h"
+
+#include "res/StringTable.h"
+#include "view/LogViewHost.h"
+#include "view/Prompter.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTimerEvent>
+
+namespace {
+
+// Consolas where it exists, else the system's monospaced font: columns are
+// only exact with a fixed pitch.
+QFont MakeViewFont()
+{
+    QFont font(QStringLiteral("Consolas"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(14);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(14);
+    }
+    return font;
+}
+
+} // namespace
+
+CLogView::CLogView(CLogViewHost& host, CPrompter& prompter, QWidget* pParent)
+    : QAbstractScrollArea(pParent)
+    , m_font(MakeViewFont())
+    , m_host(host)
+    , m_prompter(prompter)
+{
+    const QFontMetrics metrics(m_font);
+    // The advance, not the average width: every column must sit where the
+    // hit test puts it.
+    m_nCharWidth = metrics.horizontalAdvance(QLatin1Char('0'));
+    m_nLineHeight = metrics.lineSpacing();
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CLogView::~CLogView() = default;
+
+bool CLogView::LoadLog(const QString& strPath)
+{
+    if (!OpenFile(strPath)) {
+        ShowError(StringTable::IDS_OPEN_FAILED);
+        m_host.ResetControls(false);
+        return false;
+    }
+    while (ReadAvailable()) {
+    }
+    if (m_arrLines.size() > 0) {
+        SelectLastRow();
+        Repaint();
+        m_followTimer.start(kFollowPeriodMs, this);
+        return true;
+    }
+    ShowError(StringTable::IDS_BAD_FORMAT);
+    m_host.ResetControls(false);
+    return false;
+}
+
+void CLogView::CloseLog()
+{
+    if (!m_pFile)
+        return;
+    m_followTimer.stop();
+    CLogStore::CloseLog();
+    m_nTopRow = 0;
+    m_nLeftCol = 0;
+    m_nSelRow = -1;
+    m_nSelStartCol = -1;
+    m_nSelEndCol = -1;
+    m_bSelDone = false;
+    m_bHasSel = false;
+    m_bFollow = true;
+    m_nFoundEntry = -1;
+    m_nMatchEntry = -1;
+    m_arrMatchCols = QList<int>();
+    m_nMarkCount = 0;
+    m_bOtherEntry = false;
+    m_nStartMarker = -1;
+}
+
+void CLogView::OnMaxLineLenGrown()
+{
+    UpdateHScrollBar();
+}
+
+void CLogView::timerEvent(QTimerEvent* pEvent)
+{
+    if (pEvent->timerId() == m_followTimer.timerId())
+        OnTimer();
+    else
+        QAbstractScrollArea::timerEvent(pEvent);
+}
+
+void CLogView::OnTimer()
+{
+    if (ReadAvailable()) {
+        if (m_bFollow)
+            ScrollToRow(m_arrLines.size());
+        Repaint();
+    }
+    if (m_pFile)
+        return;
+
+    // The file was reset and the store emptied: no tick while we ask.
+    m_followTimer.stop();
+    Repaint();
+    const bool bReload = m_prompter.AskYesNo(this, StringTable::Load(StringTable::IDS_FILE_RESET),
+                                             StringTable::Load(StringTable::IDS_ERROR_CAPTION));
+    if (!bReload) {
+        m_host.ResetControls(false);
+        return;
+    }
+    if (LoadLog(m_strPath))
+        m_host.ResetControls(true);
+}
+
+void CLogView::ShowError(int nTextId)
+{
+    m_prompter.ShowError(this, StringTable::Load(nTextId), StringTable::Load(StringTable::IDS_ERROR_CAPTION));
+}

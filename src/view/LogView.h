@@ -1,0 +1,83 @@
+#pragma once
+
+#include "logstore/LogStore.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QFont>
+#include <QList>
+
+class CLogViewHost;
+class CPrompter;
+
+// The log view: document and view of the one open log at once. The store
+// it derives from holds the lines; this class adds the view state, the
+// loading with its error boxes, the follow timer and row positioning.
+class CLogView : public QAbstractScrollArea, public CLogStore
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kFollowPeriodMs = 100;
+
+    CLogView(CLogViewHost& host, CPrompter& prompter, QWidget* pParent = nullptr);
+    ~CLogView() override;
+
+    // Opens and reads the whole file; on failure tells the user why, puts
+    // the host in the no-file state and returns false.
+    bool LoadLog(const QString& strPath);
+    void CloseLog() override;
+    bool IsFollowTimerActive() const { return m_followTimer.isActive(); }
+
+    // Row positioning.
+    int Page() const;
+    void ScrollToRow(int nRow);
+    void EnsureRowVisible(int nRow);
+    void RefreshView();
+    void SelectLastRow();
+    void ClearTextSelection();
+    void Repaint();
+    void UpdateVScrollBar();
+    void UpdateHScrollBar();
+
+    int m_nTopRow = 0;
+    int m_nLeftCol = 0;
+    int m_nSelRow = -1;
+    int m_nSelStartCol = -1;
+    int m_nSelEndCol = -1;
+    int m_nMouseRow = 0;
+    bool m_bSelDone = false;
+    bool m_bHasSel = false;
+    bool m_bRowDrag = false;
+    bool m_bOtherEntry = false;
+    bool m_bFollow = true;
+    int m_nStartMarker = -1;
+    bool m_bShiftDown = false;
+    bool m_bMouseTracked = false;
+    int m_nMatchIndex = -1;
+    int m_nMatchEntry = -1;
+    int m_nFoundEntry = -1;
+    int m_nMarkCount = 0;
+    bool m_bDblClick = false;
+    int m_nCharWidth = 0;
+    int m_nLineHeight = 0;
+    int m_nxNumber = 2;
+    int m_nxNumberEnd = 54;
+    int m_nxMarks = 54;
+    int m_nxMarksEnd = 76;
+    int m_nxText = 79;
+    QFont m_font;
+    QList<int> m_arrMatchCols;
+
+protected:
+    void OnMaxLineLenGrown() override;
+    void timerEvent(QTimerEvent* pEvent) override;
+
+private:
+    void OnTimer();
+    void ShowError(int nTextId);
+
+    CLogViewHost& m_host;
+    CPrompter& m_prompter;
+    QBasicTimer m_followTimer;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+// The services of the dialog that hosts the log view.
+class CLogViewHost
+{
+public:
+    virtual ~CLogViewHost() = default;
+
+    // Puts the dialog's controls in the file-loaded state (true) or the
+    // no-file state (false).
+    virtual void ResetControls(bool bLoaded) = 0;
+};

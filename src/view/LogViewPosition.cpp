@@ -1,0 +1,86 @@
+#include "view/LogView.h"
+
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+int CLogView::Page() const
+{
+    return m_nLineHeight > 0 ? viewport()->height() / m_nLineHeight : 0;
+}
+
+void CLogView::ScrollToRow(int nRow)
+{
+    m_bFollow = false;
+    if (nRow < 0) {
+        nRow = 0;
+    } else {
+        const int nLastTop = GetRowCount() - Page();
+        if (nRow > nLastTop) {
+            m_bFollow = true;
+            nRow = qMax(0, nLastTop);
+        }
+    }
+    m_nTopRow = nRow;
+    Repaint();
+}
+
+void CLogView::EnsureRowVisible(int nRow)
+{
+    const int nPage = Page();
+    if (nRow >= 0 && nRow < m_nTopRow)
+        ScrollToRow(nRow - nPage / 4 - nPage / 2);
+    else if (nRow >= m_nTopRow + nPage)
+        ScrollToRow(nRow + nPage / 4 - nPage / 2);
+}
+
+void CLogView::RefreshView()
+{
+    const int nRows = GetRowCount();
+    if (nRows > m_nTopRow + Page())
+        Repaint();
+    else
+        ScrollToRow(nRows);
+}
+
+void CLogView::SelectLastRow()
+{
+    ClearTextSelection();
+    m_nSelRow = GetRowCount() - 1;
+    ScrollToRow(m_nSelRow);
+}
+
+void CLogView::ClearTextSelection()
+{
+    m_nSelStartCol = -1;
+    m_nSelEndCol = -1;
+    m_bSelDone = false;
+    m_bHasSel = false;
+    m_nFoundEntry = -1;
+}
+
+void CLogView::Repaint()
+{
+    viewport()->update();
+}
+
+// Qt's bars count positions, not items: a range of n rows seen a page at a
+// time has its last position at n - page.
+void CLogView::UpdateVScrollBar()
+{
+    QScrollBar* pBar = verticalScrollBar();
+    const QSignalBlocker blocker(pBar);
+    const int nPage = Page();
+    pBar->setRange(0, qMax(0, GetRowCount() - nPage));
+    pBar->setPageStep(qMax(1, nPage));
+    pBar->setValue(m_nTopRow);
+}
+
+void CLogView::UpdateHScrollBar()
+{
+    QScrollBar* pBar = horizontalScrollBar();
+    const QSignalBlocker blocker(pBar);
+    const int nPage = m_nCharWidth > 0 ? (viewport()->width() - m_nxText) / m_nCharWidth + 1 : 1;
+    pBar->setRange(0, qMax(0, m_nMaxLineLen - nPage + 1));
+    pBar->setPageStep(qMax(1, nPage));
+    pBar->setValue(m_nLeftCol);
+}

@@ -1,0 +1,49 @@
+#include "ReferenceLog.h"
+
+namespace {
+
+bool StartsEntry(const QString& strText)
+{
+    if (strText.contains(QLatin1String("=== Log opened UTC")) || strText.contains(QLatin1String("=== Log closed.")))
+        return true;
+    static const QString kTemplate = QStringLiteral("XXXX-XX-XX");
+    if (strText.size() < kTemplate.size())
+        return false;
+    for (int i = 0; i < kTemplate.size(); ++i) {
+        if (kTemplate[i] == u'X' && !(strText[i] >= u'0' && strText[i] <= u'9'))
+            return false;
+        if (kTemplate[i] == u'-' && strText[i] != u'-')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SReferenceLog BuildReferenceLog(const QByteArray& utf8Bytes)
+{
+    SReferenceLog log;
+    QByteArray bytes = utf8Bytes;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QList<QByteArray> parts = bytes.split('\n');
+    parts.removeLast();  // the text after the last line feed is no line yet
+    int nEntryStart = -1;
+    for (QByteArray& part : parts) {
+        if (part.endsWith('\r'))
+            part.chop(1);
+        QString strText = QString::fromUtf8(part);
+        strText.replace(u'\t', QLatin1String("    "));
+        const int nIndex = int(log.lines.size());
+        bool bFirst = !log.bEntryFormat || StartsEntry(strText);
+        if (!bFirst && nEntryStart == -1) {
+            log.bEntryFormat = false;
+            bFirst = true;
+        }
+        if (bFirst)
+            nEntryStart = nIndex;
+        log.lines.append({strText, nEntryStart, nIndex - nEntryStart});
+        log.nMaxLineLen = qMax(log.nMaxLineLen, int(strText.size()));
+    }
+    return log;
+}
