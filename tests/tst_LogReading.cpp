@@ -1,1 +1,385 @@
+#include "ReferenceLog.h"
+#include "TestFiles.h"
+#include "logstore/LogStore.h"
 
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Reads the file in as many passes as there are pieces, appending one piece
+// before each pass, as a writing program would between two ticks.
+void ReadInPieces(CLogStore& store, const CTestFiles& files, const QString& strPath, const QList<QByteArray>& pieces)
+{
+    files.Write(QFileInfo(strPath).fileName(), QByteArray());
+    QVERIFY(store.OpenFile(strPath));
+    for (const QByteArray& piece : pieces) {
+        files.Append(strPath, piece);
+        store.ReadAvailable();
+        QVERIFY(store.m_pFile);
+    }
+}
+
+void CompareWithReference(const CLogStore& store, const QByteArray& bytes)
+{
+    const SReferenceLog reference = BuildReferenceLog(bytes);
+    QCOMPARE(store.m_arrLines.size(), int(reference.lines.size()));
+    QCOMPARE(store.m_bEntryFormat, reference.bEntryFormat);
+    QCOMPARE(store.m_nMaxLineLen, reference.nMaxLineLen);
+    for (int i = 0; i < store.m_arrLines.size(); ++i) {
+        const CLine line = store.Line(i);
+        const SReferenceLine& expected = reference.lines[i];
+        QCOMPARE(line.m_strText, expected.strText);
+        QCOMPARE(line.m_nEntryStart, expected.nEntryStart);
+        QCOMPARE(line.m_nPosInEntry, expected.nPosInEntry);
+        QCOMPARE(line.m_nLineNumber, i + 1);
+        int nCont = 0;
+        if (expected.nPosInEntry == 0)
+            while (i + nCont + 1 < reference.lines.size() && reference.lines[i + nCont + 1].nPosInEntry > 0)
+                ++nCont;
+        QCOMPARE(line.m_nContCount, nCont);
+    }
+    if (!reference.lines.isEmpty()) {
+        QCOMPARE(store.m_nCurEntryStart, reference.lines.last().nEntryStart);
+        QCOMPARE(store.m_nCurEntryCont, reference.lines.last().nPosInEntry);
+    }
+}
+
+QList<QByteArray> CutRandomly(const QByteArray& bytes, QRandomGenerator& random, int nMaxPiece)
+{
+    QList<QByteArray> pieces;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype n = 1 + random.bounded(nMaxPiece);
+        pieces.append(bytes.mid(i, n));
+        i += n;
+    }
+    return pieces;
+}
+
+QByteArray RandomLog(QRandomGenerator& random, int nLines)
+{
+    static const QList<QByteArray> kLines = {
+        "2021-03-14 10:00:00 start", "  at step 1", "\tat tabbed", "=== Log opened UTC 2021-03-14",
+        "x === Log closed. y", "2021/03/14 slashes", "9999-99-99", "2021-03-1", "caf\xC3\xA9 cr\xC3\xA8me",
+        "bad \xFF\xFE bytes", "nul\x00inside", "cut \xE2\x82", "", "emoji \xF0\x9F\x98\x80 here", "a\rb",
+        "2021-03-14\t tab after date", "\xE6\x97\xA5\xE6\x9C\xAC-03-14 wide",
+    };
+    QByteArray bytes;
+    if (random.bounded(2))
+        bytes += "2021-03-14 09:59:59 first\n";
+    for (int i = 0; i < nLines; ++i) {
+        bytes += kLines[random.bounded(int(kLines.size()))];
+        bytes += random.bounded(4) == 0 ? "\r\n" : "\n";
+    }
+    return bytes + "2021-03-14 unfinished";
+}
+
+} // namespace
+
+class TestLogReading : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void entryRules_data();
+    void entryRules();
+    void decoding_data();
+    void decoding();
+    void anyCuttingGivesTheSameLines_data();
+    void anyCuttingGivesTheSameLines();
+    void markerAndTemplateCutBetweenPasses();
+    void unfinishedLineWaitsForItsLineFeed();
+    void veryLongLinesAreStoredWhole();
+    void utf16Files_data();
+    void utf16Files();
+    void unopenablePaths_data();
+    void unopenablePaths();
+    void unreadableFile();
+    void resetDetection_data();
+    void resetDetection();
+    void readsPastFourGiB();
+    void rowsThroughTheFilteredIndex();
+
+private:
+    CTestFiles m_files;
+};
+
+// Each row: the file, then per stored line "entry start/position".
+void TestLogReading::entryRules_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("continuation joins its entry")
+        << QByteArray("2021-03-14 10:00:00 start\n  at step 1\n2021-03-14 10:00:01 next\n") << "0/0 0/1 2/0";
+    QTest::newRow("no entry format after a plain first line")
+        << QByteArray("hello\n2021-03-14 x\n  indented\n") << "0/0 1/0 2/0";
+    QTest::newRow("session markers start entries")
+        << QByteArray("=== Log opened UTC 2021-03-14\nmore\nx === Log closed. y\nafter\n") << "0/0 0/1 2/0 2/1";
+    QTest::newRow("near misses of the template continue")
+        << QByteArray("2021-03-14 a\n2021/03/14 b\n2021-3-14 c\n2021-03-1\n9999-99-99\n") << "0/0 0/1 0/2 0/3 4/0";
+    QTest::newRow("markers are case-sensitive")
+        << QByteArray("2021-03-14 a\n=== log opened utc\n") << "0/0 0/1";
+    QTest::newRow("tab inside the template breaks it")
+        << QByteArray("2021-03-14 a\n2021\t-03-14\n") << "0/0 0/1";
+}
+
+void TestLogReading::entryRules()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shape);
+    CLogStore store;
+    QVERIFY(store.OpenFile(m_files.Write(QStringLiteral("rules.log"), bytes)));
+    while (store.ReadAvailable()) {
+    }
+    QStringList actual;
+    for (int i = 0; i < store.m_arrLines.size(); ++i) {
+        const CLine line = store.Line(i);
+        actual << QStringLiteral("%1/%2").arg(line.m_nEntryStart).arg(line.m_nPosInEntry);
+    }
+    QCOMPARE(actual.join(u' '), shape);
+    CompareWithReference(store, bytes);
+}
+
+void TestLogReading::decoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("firstText");
+    QTest::addColumn<int>("maxLineLen");
+    QTest::newRow("tab is four spaces") << QByteArray("a\tb\n") << "a    b" << 6;
+    QTest::newRow("500 tabs") << QByteArray(500, '\t') + '\n' << QString(2000, u' ') << 2000;
+    QTest::newRow("CR LF ends a line") << QByteArray("abc\r\ndef\r\n") << "abc" << 3;
+    QTest::newRow("lone CR is kept") << QByteArray("a\rb\n") << "a\rb" << 3;
+    QTest::newRow("UTF-8 BOM is not text") << QByteArray("\xEF\xBB\xBFhello\n") << "hello" << 5;
+    QTest::newRow("invalid UTF-8 keeps what follows")
+        << QByteArray("ok \xFF\xC3 then more\n") << QStringLiteral("ok \uFFFD\uFFFD then more") << 15;
+    QTest::newRow("NUL is kept with the rest")
+        << QByteArray("before\0after\n", 13) << QStringLiteral("before") + QChar(0) + QStringLiteral("after") << 12;
+    QTest::newRow("surrogate pair counts two units")
+        << QByteArray("\xF0\x9F\x98\x80!\n") << QStringLiteral("\U0001F600!") << 3;
+}
+
+void TestLogReading::decoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, firstText);
+    QFETCH(int, maxLineLen);
+    CLogStore store;
+    QVERIFY(store.OpenFile(m_files.Write(QStringLiteral("decode.log"), bytes)));
+    QVERIFY(store.ReadAvailable());
+    QCOMPARE(store.LineText(0), firstText);
+    QCOMPARE(store.m_nMaxLineLen, maxLineLen);
+    CompareWithReference(store, bytes);
+}
+
+void TestLogReading::anyCuttingGivesTheSameLines_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("maxPiece");  // 0: the whole file at once
+    QTest::newRow("byte by byte") << 1 << 1;
+    for (int seed = 2; seed < 8; ++seed)
+        QTest::newRow(qPrintable(QStringLiteral("random pieces, seed %1").arg(seed))) << seed << 3 + seed * 11;
+    QTest::newRow("one piece") << 9 << 0;
+}
+
+// The store is compared with a plain model on generated logs cut into
+// random passes: a line, a CR LF pair, a UTF-8 sequence or a marker cut by
+// a pass must come out as if it had arrived whole.
+void TestLogReading::anyCuttingGivesTheSameLines()
+{
+    QFETCH(int, seed);
+    QFETCH(int, maxPiece);
+    QRandomGenerator random{quint32(seed)};
+    const QByteArray bytes = RandomLog(random, maxPiece == 1 ? 60 : 400);
+    const QList<QByteArray> pieces = maxPiece == 0 ? QList<QByteArray>{bytes} : CutRandomly(bytes, random, maxPiece);
+    CLogStore store;
+    const QString strPath = m_files.Path(QStringLiteral("cut.log"));
+    ReadInPieces(store, m_files, strPath, pieces);
+    CompareWithReference(store, bytes);
+    QCOMPARE(store.LineBufLen(), qint64(QByteArray("2021-03-14 unfinished").size()));
+}
+
+void TestLogReading::markerAndTemplateCutBetweenPasses()
+{
+    const QByteArray bytes = "plain first? no: 2021-03-14 a\n"
+                             "cont\n"
+                             "xx === Log opened UTC yy\n"
+                             "2021-03-14 b\n"
+                             "caf\xC3\xA9 \xE2\x86\x92 === Log closed.\n";
+    for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
+        CLogStore store;
+        ReadInPieces(store, m_files, m_files.Path(QStringLiteral("marker.log")), {bytes.left(cut), bytes.mid(cut)});
+        CompareWithReference(store, bytes);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("cut at byte %1").arg(cut)));
+    }
+}
+
+void TestLogReading::unfinishedLineWaitsForItsLineFeed()
+{
+    CLogStore store;
+    const QString strPath = m_files.Write(QStringLiteral("partial.log"), "2021-03-14 done\n2021-03-14 half");
+    QVERIFY(store.OpenFile(strPath));
+    QVERIFY(store.ReadAvailable());
+    QVERIFY(!store.ReadAvailable());
+    QCOMPARE(store.m_arrLines.size(), 1);
+    QCOMPARE(store.LineBufLen(), qint64(15));
+    m_files.Append(strPath, " and the rest\r");
+    QVERIFY(store.ReadAvailable());
+    QCOMPARE(store.m_arrLines.size(), 1);
+    m_files.Append(strPath, "\n");
+    QVERIFY(store.ReadAvailable());
+    QCOMPARE(store.m_arrLines.size(), 2);
+    QCOMPARE(store.LineText(1), QStringLiteral("2021-03-14 half and the rest"));
+    QCOMPARE(store.LineBufLen(), qint64(0));
+}
+
+void TestLogReading::veryLongLinesAreStoredWhole()
+{
+    QByteArray big(10 * 1024 * 1024, 'x');
+    for (qsizetype i = 0; i < big.size(); i += 4099)
+        big[i] = '\t';
+    big[big.size() / 2] = '\xC3';  // a cut sequence far inside the line
+    const QByteArray bytes = "2021-03-14 first\n" + big + "\n2021-03-14 last\n";
+    CLogStore store;
+    QVERIFY(store.OpenFile(m_files.Write(QStringLiteral("long.log"), bytes)));
+    while (store.ReadAvailable()) {
+    }
+    QCOMPARE(store.m_arrLines.size(), 3);
+    const QString expected = BuildReferenceLog(bytes).lines[1].strText;
+    QCOMPARE(store.LineText(1).size(), expected.size());
+    QVERIFY(store.LineText(1) == expected);
+    QCOMPARE(store.m_nMaxLineLen, int(expected.size()));
+    QCOMPARE(store.Line(0).m_nContCount, 1);
+    QCOMPARE(store.LineText(2), QStringLiteral("2021-03-14 last"));
+}
+
+void TestLogReading::utf16Files_data()
+{
+    QTest::addColumn<bool>("bigEndian");
+    QTest::newRow("little-endian") << false;
+    QTest::newRow("big-endian") << true;
+}
+
+void TestLogReading::utf16Files()
+{
+    QFETCH(bool, bigEndian);
+    const QString text = QStringLiteral("2021-03-14 d\u00e9but\r\n\tsuite \u65e5\n=== Log closed.\nfin");
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        bytes.append(char(bigEndian ? u >> 8 : u & 0xFF));
+        bytes.append(char(bigEndian ? u & 0xFF : u >> 8));
+    }
+    CLogStore store;
+    // Odd pieces cut units in half between passes.
+    ReadInPieces(store, m_files, m_files.Path(QStringLiteral("utf16.log")), CutRandomly(bytes, *QRandomGenerator::global(), 5));
+    QCOMPARE(store.m_arrLines.size(), 3);
+    QCOMPARE(store.LineText(0), QStringLiteral("2021-03-14 d\u00e9but"));
+    QCOMPARE(store.LineText(1), QStringLiteral("    suite \u65e5"));
+    QCOMPARE(store.Line(1).m_nPosInEntry, 1);
+    QCOMPARE(store.Line(2).m_nPosInEntry, 0);
+    QCOMPARE(store.m_nMaxLineLen, 16);
+}
+
+void TestLogReading::unopenablePaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("missing") << m_files.Path(QStringLiteral("missing.log"));
+    QTest::newRow("directory") << m_files.Path(QString());
+    const QString fifo = m_files.Path(QStringLiteral("fifo.log"));
+    ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+    QTest::newRow("FIFO, that would block") << fifo;
+    QTest::newRow("device") << QStringLiteral("/dev/zero");
+    QTest::newRow("empty path") << QString();
+}
+
+void TestLogReading::unopenablePaths()
+{
+    QFETCH(QString, path);
+    CLogStore store;
+    store.m_strPath = QStringLiteral("previous");
+    QVERIFY(!store.OpenFile(path));
+    QVERIFY(!store.m_pFile);
+    QCOMPARE(store.m_strPath, QStringLiteral("previous"));
+    QVERIFY(!store.ReadAvailable());
+}
+
+void TestLogReading::unreadableFile()
+{
+    if (::geteuid() == 0)
+        QSKIP("root reads files whatever their permissions");
+    const QString strPath = m_files.Write(QStringLiteral("secret.log"), "2021-03-14 x\n");
+    QFile::setPermissions(strPath, QFileDevice::WriteOwner);
+    CLogStore store;
+    QVERIFY(!store.OpenFile(strPath));
+}
+
+void TestLogReading::resetDetection_data()
+{
+    QTest::addColumn<QByteArray>("rewrite");
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("shorter") << QByteArray("2021-03-14 a\n") << true;
+    QTest::newRow("same size, other text") << QByteArray("2021-03-14 X\n2021-03-14 Y\n") << true;
+    QTest::newRow("longer, other text") << QByteArray("2021-03-14 X\n2021-03-14 Y\n2021-03-14 Z\n") << true;
+    QTest::newRow("same text, appended") << QByteArray("2021-03-14 a\n2021-03-14 b\n2021-03-14 c\n") << false;
+}
+
+// The text is read back from the file when shown, so a file rewritten in
+// place must count as reset even when it did not shrink.
+void TestLogReading::resetDetection()
+{
+    QFETCH(QByteArray, rewrite);
+    QFETCH(bool, reset);
+    const QString strPath = m_files.Write(QStringLiteral("reset.log"), "2021-03-14 a\n2021-03-14 b\n");
+    CLogStore store;
+    QVERIFY(store.OpenFile(strPath));
+    QVERIFY(store.ReadAvailable());
+    m_files.Write(QStringLiteral("reset.log"), rewrite);
+    const bool bRead = store.ReadAvailable();
+    QCOMPARE(!store.m_pFile, reset);
+    if (reset) {
+        QVERIFY(!bRead);
+        QCOMPARE(store.m_arrLines.size(), 0);
+        QCOMPARE(store.m_nFileSize, qint64(0));
+        QCOMPARE(store.m_strPath, strPath);
+    } else {
+        QVERIFY(bRead);
+        QCOMPARE(store.m_arrLines.size(), 3);
+    }
+}
+
+void TestLogReading::readsPastFourGiB()
+{
+    const QString strPath = m_files.Path(QStringLiteral("sparse.log"));
+    QFile file(strPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const qint64 nFar = (qint64(4) << 30) + 12345;
+    QVERIFY(file.seek(nFar));
+    file.write("far away\n");
+    file.close();
+    QCOMPARE(CLogFile::SizeAtPath(strPath), nFar + 9);
+    std::unique_ptr<CLogFile> logFile = CLogFile::Open(strPath);
+    QVERIFY(logFile);
+    char buffer[16] = {};
+    QCOMPARE(logFile->ReadAt(nFar, buffer, sizeof buffer), qint64(9));
+    QCOMPARE(QByteArray(buffer, 8), QByteArray("far away"));
+}
+
+void TestLogReading::rowsThroughTheFilteredIndex()
+{
+    CLogStore store;
+    QCOMPARE(store.GetRowCount(), 0);
+    QCOMPARE(store.RowToLine(5), 5);
+    store.m_arrFiltered = {2, 4, 9};
+    store.m_bFiltered = true;
+    QCOMPARE(store.GetRowCount(), 3);
+    QCOMPARE(store.RowToLine(1), 4);
+    QCOMPARE(store.RowToLine(7), 9);
+}
+
+QTEST_GUILESS_MAIN(TestLogReading)
+#include "tst_LogReading.moc"
