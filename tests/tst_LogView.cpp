@@ -1,1 +1,345 @@
+#include "FakeHost.h"
+#include "ScriptedPrompter.h"
+#include "TestFiles.h"
+#include "view/LogView.h"
 
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+// A shown view whose client area holds exactly nPage whole rows.
+struct SViewFixture
+{
+    CFakeHost host;
+    CScriptedPrompter prompter;
+    CLogView view{host, prompter};
+
+    explicit SViewFixture(int nPage = 20, int nWidth = 600)
+    {
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view.resize(nWidth, 400);
+        view.show();
+        SetPage(nPage);
+    }
+
+    void SetPage(int nPage)
+    {
+        const int nWanted = nPage * view.m_nLineHeight + view.m_nLineHeight / 2;
+        view.resize(view.width(), view.height() + nWanted - view.viewport()->height());
+        QCOMPARE(view.Page(), nPage);
+    }
+};
+
+} // namespace
+
+class TestLogView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stateAfterConstruction();
+    void closeLogEmptiesTheView();
+    void closeLogWithoutFileDoesNothing();
+    void loadFailures_data();
+    void loadFailures();
+    void loadSelectsTheLastRow();
+    void scrollToRow_data();
+    void scrollToRow();
+    void ensureRowVisible_data();
+    void ensureRowVisible();
+    void refreshView();
+    void selectLastRowOnEmptyLog();
+    void scrollBars();
+    void templateStringsLoadedOnce();
+
+private:
+    CTestFiles m_files;
+};
+
+void TestLogView::stateAfterConstruction()
+{
+    CFakeHost host;
+    CScriptedPrompter prompter;
+    const CLogView view(host, prompter);
+    QVERIFY(!view.m_pFile);
+    QVERIFY(view.m_strPath.isEmpty() && view.m_strEntryTemplate.isEmpty());
+    QVERIFY(view.m_bEntryFormat);
+    QCOMPARE(view.LineBufLen(), qint64(0));
+    QCOMPARE(view.m_nFileSize, qint64(0));
+    QCOMPARE(view.m_nMaxLineLen, 0);
+    QCOMPARE(view.m_nTopRow, 0);
+    QCOMPARE(view.m_nLeftCol, 0);
+    QCOMPARE(view.m_nSelRow, -1);
+    QCOMPARE(view.m_nSelStartCol, -1);
+    QCOMPARE(view.m_nSelEndCol, -1);
+    QCOMPARE(view.m_nMouseRow, 0);
+    QVERIFY(!view.m_bSelDone && !view.m_bHasSel && !view.m_bRowDrag && !view.m_bOtherEntry);
+    QVERIFY(view.m_bFollow);
+    QCOMPARE(view.m_nCurEntryStart, -1);
+    QCOMPARE(view.m_nCurEntryCont, -1);
+    QCOMPARE(view.m_nStartMarker, -1);
+    QVERIFY(!view.m_bFiltered && !view.m_bShiftDown && !view.m_bMouseTracked && !view.m_bDblClick);
+    QCOMPARE(view.m_nMatchIndex, -1);
+    QCOMPARE(view.m_nMatchEntry, -1);
+    QCOMPARE(view.m_nFoundEntry, -1);
+    QCOMPARE(view.m_nMarkCount, 0);
+    QVERIFY(view.m_nCharWidth > 0 && view.m_nLineHeight > 0);
+    QCOMPARE(QList<int>({view.m_nxNumber, view.m_nxNumberEnd, view.m_nxMarks, view.m_nxMarksEnd, view.m_nxText}),
+             QList<int>({2, 54, 54, 76, 79}));
+    QVERIFY(QFontInfo(view.m_font).fixedPitch());
+    QCOMPARE(view.m_arrLines.size(), 0);
+    QVERIFY(view.m_arrFiltered.isEmpty() && view.m_arrMatchCols.isEmpty());
+    QCOMPARE(view.GetRowCount(), 0);
+    QVERIFY(!view.IsFollowTimerActive());
+}
+
+void TestLogView::closeLogEmptiesTheView()
+{
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    const QString strPath = m_files.Write(QStringLiteral("close.log"), "2021-03-14 a\n  b\n2021-03-14 c\nhalf");
+    QVERIFY(view.LoadLog(strPath));
+    QVERIFY(view.LineBufLen() > 0);
+    view.m_nLeftCol = 3;
+    view.m_nSelStartCol = 1;
+    view.m_nSelEndCol = 2;
+    view.m_bSelDone = view.m_bHasSel = view.m_bOtherEntry = true;
+    view.m_bFollow = false;
+    view.m_nFoundEntry = view.m_nMatchEntry = view.m_nStartMarker = 0;
+    view.m_nMarkCount = 1;
+    view.m_arrFiltered = {0, 1};
+    view.m_bFiltered = true;
+    view.m_arrMatchCols = {4};
+    view.m_nMouseRow = 5;
+    view.m_nMatchIndex = 2;
+    view.m_bShiftDown = view.m_bDblClick = true;
+    view.m_nxNumberEnd = view.m_nxMarks = 2;
+
+    view.CloseLog();
+    QVERIFY(!view.m_pFile);
+    QVERIFY(!view.IsFollowTimerActive());
+    QCOMPARE(view.m_strPath, strPath);
+    QVERIFY(view.m_bEntryFormat);
+    QCOMPARE(view.LineBufLen(), qint64(0));
+    QCOMPARE(view.m_nFileSize, qint64(0));
+    QCOMPARE(view.m_nMaxLineLen, 0);
+    QCOMPARE(view.m_nTopRow, 0);
+    QCOMPARE(view.m_nLeftCol, 0);
+    QCOMPARE(view.m_nSelRow, -1);
+    QCOMPARE(view.m_nSelStartCol, -1);
+    QCOMPARE(view.m_nSelEndCol, -1);
+    QVERIFY(!view.m_bSelDone && !view.m_bHasSel && !view.m_bOtherEntry && !view.m_bFiltered);
+    QVERIFY(view.m_bFollow);
+    QCOMPARE(view.m_nCurEntryStart, -1);
+    QCOMPARE(view.m_nCurEntryCont, -1);
+    QCOMPARE(view.m_nFoundEntry, -1);
+    QCOMPARE(view.m_nMatchEntry, -1);
+    QCOMPARE(view.m_nStartMarker, -1);
+    QCOMPARE(view.m_nMarkCount, 0);
+    QCOMPARE(view.m_arrLines.size(), 0);
+    QVERIFY(view.m_arrFiltered.isEmpty() && view.m_arrMatchCols.isEmpty());
+    // Mouse, keyboard and layout state belong to the window, not the file.
+    QCOMPARE(view.m_nMouseRow, 5);
+    QCOMPARE(view.m_nMatchIndex, 2);
+    QVERIFY(view.m_bShiftDown && view.m_bDblClick);
+    QCOMPARE(view.m_nxNumberEnd, 2);
+
+    // The unfinished line of the old file never reaches the next one.
+    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("next.log"), "2021-03-14 z\n")));
+    QCOMPARE(view.m_arrLines.size(), 1);
+    QCOMPARE(view.LineText(0), QStringLiteral("2021-03-14 z"));
+}
+
+void TestLogView::closeLogWithoutFileDoesNothing()
+{
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    view.m_nTopRow = 4;
+    view.m_bEntryFormat = false;
+    view.CloseLog();
+    QCOMPARE(view.m_nTopRow, 4);
+    QVERIFY(!view.m_bEntryFormat);
+}
+
+void TestLogView::loadFailures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("streamOpen");
+    const QString open = QStringLiteral("Impossible d'ouvrir le fichier");
+    const QString format = QStringLiteral("Fichier au mauvais format");
+    QTest::newRow("missing file") << m_files.Path(QStringLiteral("none.log")) << open << false;
+    QTest::newRow("directory") << m_files.Path(QString()) << open << false;
+    QTest::newRow("empty file") << m_files.Write(QStringLiteral("empty.log"), "") << format << true;
+    QTest::newRow("no line feed") << m_files.Write(QStringLiteral("abc.log"), "abc") << format << true;
+    QTest::newRow("only a BOM") << m_files.Write(QStringLiteral("bom.log"), "\xEF\xBB\xBF") << format << true;
+}
+
+void TestLogView::loadFailures()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    QFETCH(bool, streamOpen);
+    SViewFixture fixture;
+    QVERIFY(!fixture.view.LoadLog(path));
+    QCOMPARE(fixture.prompter.m_asked.size(), 1);
+    QCOMPARE(fixture.prompter.m_asked[0].strKind, QStringLiteral("error"));
+    QCOMPARE(fixture.prompter.m_asked[0].strText, message);
+    QCOMPARE(fixture.prompter.m_asked[0].strCaption, QStringLiteral("Erreur"));
+    QCOMPARE(fixture.host.m_resets, QList<bool>{false});
+    QCOMPARE(bool(fixture.view.m_pFile), streamOpen);
+    QCOMPARE(fixture.view.m_arrLines.size(), 0);
+    QVERIFY(!fixture.view.IsFollowTimerActive());
+    fixture.view.CloseLog();
+    QVERIFY(!fixture.view.m_pFile);
+}
+
+void TestLogView::loadSelectsTheLastRow()
+{
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("hundred.log"), 100)));
+    QVERIFY(fixture.prompter.m_asked.isEmpty());
+    QVERIFY(fixture.host.m_resets.isEmpty());
+    QCOMPARE(view.m_nSelRow, 99);
+    QCOMPARE(view.m_nTopRow, 80);
+    QVERIFY(view.m_bFollow);
+    QVERIFY(view.IsFollowTimerActive());
+    QCOMPARE(view.m_strEntryTemplate, QStringLiteral("XXXX-XX-XX"));
+    QCOMPARE(view.m_strSessionOpen, QStringLiteral("=== Log opened UTC"));
+    QCOMPARE(view.m_strSessionClose, QStringLiteral("=== Log closed."));
+}
+
+void TestLogView::scrollToRow_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("wish");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<bool>("follow");
+    QTest::newRow("last full page") << 100 << 20 << 80 << 80 << false;
+    QTest::newRow("beyond the last full page") << 100 << 20 << 81 << 80 << true;
+    QTest::newRow("negative") << 100 << 20 << -5 << 0 << false;
+    QTest::newRow("middle") << 100 << 20 << 40 << 40 << false;
+    QTest::newRow("fewer rows than a page") << 10 << 20 << 0 << 0 << true;
+    QTest::newRow("no rows") << 0 << 20 << 3 << 0 << true;
+}
+
+void TestLogView::scrollToRow()
+{
+    QFETCH(int, rows);
+    QFETCH(int, page);
+    QFETCH(int, wish);
+    QFETCH(int, top);
+    QFETCH(bool, follow);
+    SViewFixture fixture(page);
+    CLogView& view = fixture.view;
+    if (rows > 0)
+        QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("rows.log"), rows)));
+    view.m_bFollow = !follow;
+    view.ScrollToRow(wish);
+    QCOMPARE(view.m_nTopRow, top);
+    QCOMPARE(view.m_bFollow, follow);
+}
+
+void TestLogView::ensureRowVisible_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("top");
+    QTest::newRow("above: three quarters down") << 90 << 75;
+    QTest::newRow("below: a quarter down") << 125 << 120;
+    QTest::newRow("first visible") << 100 << 100;
+    QTest::newRow("last visible") << 119 << 100;
+    QTest::newRow("negative") << -1 << 100;
+    QTest::newRow("just below") << 120 << 115;
+}
+
+void TestLogView::ensureRowVisible()
+{
+    QFETCH(int, row);
+    QFETCH(int, top);
+    SViewFixture fixture(20);
+    CLogView& view = fixture.view;
+    QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("many.log"), 300)));
+    view.ScrollToRow(100);
+    view.EnsureRowVisible(row);
+    QCOMPARE(view.m_nTopRow, top);
+}
+
+void TestLogView::refreshView()
+{
+    SViewFixture fixture(20);
+    CLogView& view = fixture.view;
+    QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("refresh.log"), 100)));
+    view.ScrollToRow(30);
+    view.RefreshView();  // rows remain below: only a repaint
+    QCOMPARE(view.m_nTopRow, 30);
+    QVERIFY(!view.m_bFollow);
+
+    view.ScrollToRow(80);
+    QVERIFY(!view.m_bFollow);
+    fixture.SetPage(30);  // the window grew: empty space below the last row
+    view.RefreshView();
+    QCOMPARE(view.m_nTopRow, 70);
+    QVERIFY(view.m_bFollow);
+}
+
+void TestLogView::selectLastRowOnEmptyLog()
+{
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    view.m_nTopRow = 3;
+    view.m_nSelStartCol = view.m_nSelEndCol = 2;
+    view.m_bHasSel = view.m_bSelDone = true;
+    view.m_nFoundEntry = 1;
+    view.SelectLastRow();
+    QCOMPARE(view.m_nSelRow, -1);
+    QCOMPARE(view.m_nTopRow, 0);
+    QVERIFY(!view.m_bFollow);
+    QCOMPARE(view.m_nSelStartCol, -1);
+    QCOMPARE(view.m_nSelEndCol, -1);
+    QVERIFY(!view.m_bHasSel && !view.m_bSelDone);
+    QCOMPARE(view.m_nFoundEntry, -1);
+}
+
+// Qt bars take positions: n rows seen a page at a time end at n - page.
+void TestLogView::scrollBars()
+{
+    SViewFixture fixture(20);
+    CLogView& view = fixture.view;
+    QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("bars.log"), 50)));
+    view.ScrollToRow(10);
+    view.UpdateVScrollBar();
+    QCOMPARE(view.verticalScrollBar()->minimum(), 0);
+    QCOMPARE(view.verticalScrollBar()->maximum(), 30);
+    QCOMPARE(view.verticalScrollBar()->pageStep(), 20);
+    QCOMPARE(view.verticalScrollBar()->value(), 10);
+
+    view.m_nCharWidth = 7;
+    view.m_nMaxLineLen = 300;
+    view.m_nLeftCol = 5;
+    view.resize(view.width() + 479 - view.viewport()->width(), view.height());
+    QCOMPARE(view.viewport()->width(), 479);
+    view.UpdateHScrollBar();
+    QCOMPARE(view.horizontalScrollBar()->pageStep(), 58);
+    QCOMPARE(view.horizontalScrollBar()->maximum(), 300 - 58 + 1);
+    QCOMPARE(view.horizontalScrollBar()->value(), 5);
+}
+
+void TestLogView::templateStringsLoadedOnce()
+{
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    view.m_strEntryTemplate = QStringLiteral("XX:XX");
+    view.m_strSessionOpen = QStringLiteral("BEGIN");
+    view.m_strSessionClose = QStringLiteral("END");
+    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("custom.log"), "12:34 a\n2021-03-14 b\nx BEGIN\n")));
+    QCOMPARE(view.m_strEntryTemplate, QStringLiteral("XX:XX"));
+    QCOMPARE(view.Line(1).m_nPosInEntry, 1);
+    QCOMPARE(view.Line(2).m_nPosInEntry, 0);
+}
+
+QTEST_MAIN(TestLogView)
+#include "tst_LogView.moc"

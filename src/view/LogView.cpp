@@ -38,6 +38,7 @@ CLogView::CLogView(CLogViewHost& host, CPrompter& prompter, QWidget* pParent)
     // hit test puts it.
     m_nCharWidth = metrics.horizontalAdvance(QLatin1Char('0'));
     m_nLineHeight = metrics.lineSpacing();
+    setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
 }
 
