@@ -1,0 +1,146 @@
+#include "logstore/LogStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+
+// tarnwell_bench_load [PATH] [SIZE_MB]: times reading a log into a CLogStore
+// against the least any reader must do, and reports the memory it takes.
+
+namespace {
+
+constexpr qint64 kBlock = 1 << 20;
+constexpr double kMiB = 1 << 20;
+
+// The log at strPath, or else a generated one of nMegabytes MiB, kept for
+// later runs. The generator runs in its own process so that its memory does
+// not count in this one's peak. Empty on failure.
+QString PrepareLog(const QString& strPath, qint64 nMegabytes)
+{
+    if (!strPath.isEmpty() && QFileInfo(strPath).isFile())
+        return strPath;
+    const QString strLog = QDir::tempPath() + QStringLiteral("/tarnwell-bench-%1MB.log").arg(nMegabytes);
+    if (QFileInfo(strLog).isFile())
+        return strLog;
+    std::printf("generating: %s\n", qPrintable(strLog));
+    std::fflush(stdout);
+    const QString strGenerator = QCoreApplication::applicationDirPath() + QStringLiteral("/tarnwell_genlog");
+    if (QProcess::execute(strGenerator, {strLog, QString::number(nMegabytes)}) != 0)
+        return {};
+    return strLog;
+}
+
+// Reads the file in blocks into one buffer and counts its line feeds.
+// -1 when it cannot be opened.
+qint64 CountLineFeeds(const QString& strPath)
+{
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return -1;
+    QByteArray buffer(kBlock, Qt::Uninitialized);
+    qint64 nLineFeeds = 0;
+    qint64 nRead;
+    while ((nRead = file.read(buffer.data(), kBlock)) > 0) {
+        const char* end = buffer.constData() + nRead;
+        const char* p = buffer.constData();
+        while ((p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p))))) {
+            ++nLineFeeds;
+            ++p;
+        }
+    }
+    return nLineFeeds;
+}
+
+// Peak resident memory of this process, in bytes.
+qint64 PeakMemoryBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').constFirst().toLongLong() * 1024;
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+#ifdef Q_OS_MACOS
+    return usage.ru_maxrss;  // bytes there, kilobytes elsewhere
+#else
+    return qint64(usage.ru_maxrss) * 1024;
+#endif
+}
+
+double Seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) * 1e-9;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    bool bSizeOk = true;
+    const qint64 nMegabytes = args.size() > 2 ? args[2].toLongLong(&bSizeOk) : 1024;
+    if (args.size() > 3 || !bSizeOk || nMegabytes <= 0) {
+        std::fprintf(stderr, "usage: %s [PATH] [SIZE_MB]\n", argv[0]);
+        return 2;
+    }
+    const QString strPath = PrepareLog(args.value(1), nMegabytes);
+    if (strPath.isEmpty()) {
+        std::fprintf(stderr, "%s: cannot generate the log\n", argv[0]);
+        return 1;
+    }
+    const qint64 nFileBytes = QFileInfo(strPath).size();
+    std::printf("log: %s\n", qPrintable(strPath));
+    std::printf("log size: %.1f MiB\n", double(nFileBytes) / kMiB);
+
+    // Warms the page cache, so that both timings read from memory.
+    if (CountLineFeeds(strPath) < 0) {
+        std::fprintf(stderr, "%s: cannot read %s\n", argv[0], qPrintable(strPath));
+        return 1;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 nLineFeeds = CountLineFeeds(strPath);
+    const double dFloor = Seconds(timer);
+    std::printf("floor time: %.3f s\n", dFloor);
+    std::printf("floor lines: %lld\n", nLineFeeds);
+    std::printf("floor speed: %.0f MiB/s\n", double(nFileBytes) / kMiB / dFloor);
+
+    std::printf("peak memory before store: %.1f MiB\n", double(PeakMemoryBytes()) / kMiB);
+    CLogStore store;
+    timer.restart();
+    if (!store.OpenFile(strPath)) {
+        std::fprintf(stderr, "%s: the store cannot open %s\n", argv[0], qPrintable(strPath));
+        return 1;
+    }
+    while (store.ReadAvailable()) {}
+    const double dStore = Seconds(timer);
+    const int nLines = store.m_arrLines.size();
+    const std::size_t nIndexBytes = store.m_arrLines.MemoryBytes();
+    const qint64 nPeakBytes = PeakMemoryBytes();
+    std::printf("store time: %.3f s\n", dStore);
+    std::printf("store lines: %d\n", nLines);
+    if (nLines != nLineFeeds)
+        std::printf("MISMATCH: the store has %d lines, the file %lld line feeds\n", nLines, nLineFeeds);
+    std::printf("store speed: %.2f M lines/s\n", nLines / dStore * 1e-6);
+    std::printf("store throughput: %.0f MiB/s\n", double(nFileBytes) / kMiB / dStore);
+    std::printf("store/floor time ratio: %.2f\n", dStore / dFloor);
+    std::printf("longest line: %d characters\n", store.m_nMaxLineLen);
+    std::printf("index memory: %.1f MiB\n", double(nIndexBytes) / kMiB);
+    std::printf("index memory per line: %.2f bytes\n", double(nIndexBytes) / qMax(nLines, 1));
+    std::printf("peak memory: %.1f MiB\n", double(nPeakBytes) / kMiB);
+    std::printf("peak memory per log byte: %.4f bytes\n", double(nPeakBytes) / double(qMax<qint64>(nFileBytes, 1)));
+    return nLines == nLineFeeds ? 0 : 1;
+}
