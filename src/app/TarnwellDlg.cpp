@@ -54,6 +54,11 @@ void CTarnwellDlg::ResetControls(bool /*bLoaded*/)
 {
 }
 
+void CTarnwellDlg::SetStatusText(const QString& strText)
+{
+    m_staticStatus->setText(strText);
+}
+
 void CTarnwellDlg::closeEvent(QCloseEvent* pEvent)
 {
     m_wndLogView.CloseLog();

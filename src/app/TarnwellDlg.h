@@ -22,6 +22,7 @@ public:
     void OpenLog(const QString& strPath);
 
     void ResetControls(bool bLoaded) override;
+    void SetStatusText(const QString& strText) override;
 
     CLogView m_wndLogView;
 

@@ -1,6 +1,9 @@
 #include "logstore/LineScanner.h"
 
 #include <algorithm>
+#include <bit>
+#include <string_view>
+#include <type_traits>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -14,27 +17,68 @@ struct SUnitStats
     qint64 nTabs = 0;
 };
 
-// Written without early exit so that the compiler can vectorise it: this
-// loop sees every byte of the file.
-template <typename Unit>
-SUnitStats ScanUnits(const Unit* units, qint64 nUnits)
+SUnitStats ScanUnits(const char16_t* units, qint64 nUnits)
 {
-    unsigned nHigh = 0;
-    unsigned nCtl = 0;
-    qint64 nTabs = 0;
+    SUnitStats stats;
     for (qint64 i = 0; i < nUnits; ++i) {
-        const unsigned c = units[i];
-        nHigh |= c >= 0x80;
-        nCtl |= (c < 0x20) | (c == 0x7F);
-        nTabs += c == '\t';
+        const char16_t c = units[i];
+        stats.bHigh |= c >= 0x80;
+        stats.bCtl |= c < 0x20 || c == 0x7F;
+        stats.nTabs += c == '\t';
     }
-    return {nHigh != 0, nCtl != 0, nTabs};
+    return stats;
+}
+
+// Every byte of the file goes through here, eight bytes at a time.
+SUnitStats ScanUnits(const unsigned char* units, qint64 nUnits)
+{
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    constexpr quint64 kHighBits = 0x8080808080808080ULL;
+    constexpr quint64 kLowBits = 0x7F7F7F7F7F7F7F7FULL;
+    const qint64 nWhole = nUnits & ~qint64(7);
+    // The last bytes are padded with spaces, neither control nor high.
+    quint64 nLast = 0x20 * kOnes;
+    std::memcpy(&nLast, units + nWhole, std::size_t(nUnits - nWhole));
+    const auto word = [units, nWhole, nLast](qint64 i) {
+        quint64 w = nLast;
+        if (i < nWhole)
+            std::memcpy(&w, units + i, sizeof w);
+        return w;
+    };
+    quint64 nAll = 0;
+    quint64 nCtl = 0;
+    for (qint64 i = 0; i <= nWhole; i += 8) {
+        const quint64 w = word(i);
+        nAll |= w;
+        nCtl |= (w - 0x20 * kOnes) & ~w;   // a byte below 0x20
+        const quint64 nDel = w ^ (0x7F * kOnes);
+        nCtl |= (nDel - kOnes) & ~nDel;    // a DEL byte
+    }
+    SUnitStats stats{(nAll & kHighBits) != 0, (nCtl & kHighBits) != 0, 0};
+    if (!stats.bCtl)
+        return stats;
+    for (qint64 i = 0; i <= nWhole; i += 8) {
+        const quint64 nTab = word(i) ^ (0x09 * kOnes);
+        // Exactly the zero bytes of nTab have their high bit set here.
+        stats.nTabs += std::popcount(~(((nTab & kLowBits) + kLowBits) | nTab | kLowBits));
+    }
+    return stats;
 }
 
 const unsigned char* FindLf(const unsigned char* from, const unsigned char* to)
 {
     const void* lf = std::memchr(from, '\n', std::size_t(to - from));
     return lf ? static_cast<const unsigned char*>(lf) : to;
+}
+
+std::string_view View(const unsigned char* units, qint64 nUnits)
+{
+    return {reinterpret_cast<const char*>(units), std::size_t(nUnits)};
+}
+
+std::u16string_view View(const char16_t* units, qint64 nUnits)
+{
+    return {units, std::size_t(nUnits)};
 }
 
 const char16_t* FindLf(const char16_t* from, const char16_t* to)
@@ -44,20 +88,19 @@ const char16_t* FindLf(const char16_t* from, const char16_t* to)
 
 } // namespace
 
-void CLineScanner::SetPatterns(const QStringList& markers, int nHeadUnits)
+void CLineScanner::SetPatterns(const QString& strEntryTemplate, const QStringList& markers)
 {
+    m_strTemplate = strEntryTemplate;
     m_markersUtf8.clear();
     m_markersUtf16.clear();
     m_nMaxMarker = 0;
     for (const QString& marker : markers) {
         if (marker.isEmpty())
             continue;
-        const QByteArray utf8 = marker.toUtf8();
-        m_markersUtf8.emplace_back(utf8.begin(), utf8.end());
-        m_markersUtf16.emplace_back(marker.utf16(), marker.utf16() + marker.size());
-        m_nMaxMarker = std::max(m_nMaxMarker, std::size_t(utf8.size()));
+        m_markersUtf8.push_back(marker.toStdString());
+        m_markersUtf16.push_back(marker.toStdU16String());
+        m_nMaxMarker = std::max(m_nMaxMarker, m_markersUtf8.back().size());
     }
-    m_nHeadUnits = nHeadUnits;
 }
 
 void CLineScanner::Reset()
@@ -103,55 +146,29 @@ qint64 CLineScanner::Feed(const char* data, qint64 nBytes)
 template <typename Unit>
 void CLineScanner::FeedUnits(const Unit* units, qint64 nUnits)
 {
-    FindMarkers(units, nUnits);
     if (m_pending.bActive && !m_pending.bHasMarker && MarkerAcrossFeeds(units, nUnits))
         m_pending.bHasMarker = true;
-
-    std::size_t nHit = 0;
-    qint64 nPos = 0;
-    while (nPos < nUnits) {
+    for (qint64 nPos = 0; nPos < nUnits;) {
         const qint64 nLf = FindLf(units + nPos, units + nUnits) - units;
-        while (nHit < m_markerHits.size() && m_markerHits[nHit] < nPos)
-            ++nHit;
-        const bool bHit = nHit < m_markerHits.size() && m_markerHits[nHit] < nLf;
         if (nLf == nUnits) {
-            AddToPending(units, nPos, nUnits, bHit);
+            AddToPending(units, nPos, nUnits);
             break;
         }
-        EmitLine(units, nPos, nLf, bHit);
+        EmitLine(units, nPos, nLf);
         nPos = nLf + 1;
     }
 }
 
-template <>
-const std::vector<std::vector<unsigned char>>& CLineScanner::Markers<unsigned char>() const
-{
-    return m_markersUtf8;
-}
-
-template <>
-const std::vector<std::vector<char16_t>>& CLineScanner::Markers<char16_t>() const
-{
-    return m_markersUtf16;
-}
-
-// One search of the whole block per marker, rather than one per line.
 template <typename Unit>
-void CLineScanner::FindMarkers(const Unit* units, qint64 nUnits)
+bool CLineScanner::ContainsMarker(const Unit* units, qint64 nUnits) const
 {
-    m_markerHits.clear();
-    for (const auto& marker : Markers<Unit>()) {
-        const std::boyer_moore_horspool_searcher searcher(marker.begin(), marker.end());
-        const Unit* end = units + nUnits;
-        for (const Unit* from = units;;) {
-            const Unit* hit = std::search(from, end, searcher);
-            if (hit == end)
-                break;
-            m_markerHits.push_back(hit - units);
-            from = hit + 1;
-        }
-    }
-    std::sort(m_markerHits.begin(), m_markerHits.end());
+    const auto text = View(units, nUnits);
+    if constexpr (std::is_same_v<Unit, unsigned char>)
+        return std::any_of(m_markersUtf8.begin(), m_markersUtf8.end(),
+                           [&text](const std::string& marker) { return text.find(marker) != text.npos; });
+    else
+        return std::any_of(m_markersUtf16.begin(), m_markersUtf16.end(),
+                           [&text](const std::u16string& marker) { return text.find(marker) != text.npos; });
 }
 
 // A marker that starts in an earlier feed and ends in this one.
@@ -162,22 +179,19 @@ bool CLineScanner::MarkerAcrossFeeds(const Unit* units, qint64 nUnits) const
         return false;
     std::u16string joined = m_pending.tail;
     const qint64 nTake = std::min<qint64>(nUnits, qint64(m_nMaxMarker) - 1);
-    const Unit* end = std::find(units, units + nTake, Unit('\n'));
-    joined.append(units, end);
-    for (const auto& marker : Markers<Unit>()) {
-        const std::u16string wide(marker.begin(), marker.end());
-        if (joined.find(wide) != std::u16string::npos)
-            return true;
-    }
-    return false;
+    joined.append(units, std::find(units, units + nTake, Unit('\n')));
+    return ContainsMarker(joined.data(), qint64(joined.size()));
 }
 
 template <typename Unit>
 void CLineScanner::AppendRawHead(std::u16string& rawHead, const Unit* units, qint64 nUnits) const
 {
-    const qint64 nRoom = 4 * qint64(m_nHeadUnits) - qint64(rawHead.size());
-    if (nRoom > 0)
-        rawHead.append(units, units + std::min(nRoom, nUnits));
+    const qint64 nRoom = 4 * qint64(HeadUnits()) - qint64(rawHead.size());
+    if (nRoom <= 0)
+        return;
+    const std::size_t nOld = rawHead.size();
+    rawHead.resize(nOld + std::size_t(std::min(nRoom, nUnits)));
+    std::copy(units, units + (rawHead.size() - nOld), rawHead.begin() + qsizetype(nOld));
 }
 
 void CLineScanner::ResolveHeldCr()
@@ -193,7 +207,7 @@ void CLineScanner::ResolveHeldCr()
 }
 
 template <typename Unit>
-void CLineScanner::AddToPending(const Unit* units, qint64 nFrom, qint64 nEnd, bool bHit)
+void CLineScanner::AddToPending(const Unit* units, qint64 nFrom, qint64 nEnd)
 {
     SPending& pending = m_pending;
     if (!pending.bActive) {
@@ -208,7 +222,7 @@ void CLineScanner::AddToPending(const Unit* units, qint64 nFrom, qint64 nEnd, bo
     pending.nUnits += nTextEnd - nFrom + 3 * stats.nTabs;
     pending.bHigh |= stats.bHigh && m_encoding == EEncoding::Utf8;
     pending.bCtl |= stats.bCtl;
-    pending.bHasMarker |= bHit;
+    pending.bHasMarker = pending.bHasMarker || ContainsMarker(units + nFrom, nEnd - nFrom);
     pending.bCr = nTextEnd != nEnd;
     AppendRawHead(pending.rawHead, units + nFrom, nTextEnd - nFrom);
 
@@ -220,7 +234,7 @@ void CLineScanner::AddToPending(const Unit* units, qint64 nFrom, qint64 nEnd, bo
 }
 
 template <typename Unit>
-void CLineScanner::EmitLine(const Unit* units, qint64 nFrom, qint64 nLf, bool bHit)
+void CLineScanner::EmitLine(const Unit* units, qint64 nFrom, qint64 nLf)
 {
     const bool bUtf8 = m_encoding == EEncoding::Utf8;
     bool bCrLf = false;
@@ -243,15 +257,14 @@ void CLineScanner::EmitLine(const Unit* units, qint64 nFrom, qint64 nLf, bool bH
         const bool bHigh = m_pending.bHigh || (stats.bHigh && bUtf8);
         line.nStart = m_pending.nStart;
         line.bPlain = bUtf8 && !bHigh && !m_pending.bCtl && !stats.bCtl;
-        line.bHasMarker = m_pending.bHasMarker || bHit;
         const qint64 nUnitsSum = m_pending.nUnits + nText + 3 * stats.nTabs;
         line.nUnits = bHigh || nUnitsSum > INT_MAX ? -1 : int(nUnitsSum);
         AppendRawHead(m_pending.rawHead, text, nText);
         BuildHead(m_pending.rawHead);
+        line.bStartsEntry = m_pending.bHasMarker || ContainsMarker(text, nText) || HeadMatchesTemplate();
     } else {
         line.nStart = ByteOffset(nFrom);
         line.bPlain = bUtf8 && !stats.bHigh && !stats.bCtl;
-        line.bHasMarker = bHit;
         if (bUtf8 && stats.bHigh) {
             line.nUnits = int(TextCodec::Decode(m_encoding,
                 QByteArrayView(reinterpret_cast<const char*>(text), nText)).size());
@@ -260,15 +273,17 @@ void CLineScanner::EmitLine(const Unit* units, qint64 nFrom, qint64 nLf, bool bH
             line.nUnits = nUnitsSum > INT_MAX ? -1 : int(nUnitsSum);
         }
         if (line.bPlain) {
-            m_head.assign(text, text + std::min<qint64>(nText, m_nHeadUnits));
+            m_head.resize(std::size_t(std::min<qint64>(nText, HeadUnits())));
+            std::copy_n(text, m_head.size(), m_head.begin());
         } else {
             m_rawHead.clear();
             AppendRawHead(m_rawHead, text, nText);
             BuildHead(m_rawHead);
         }
+        // Most first lines have the template: the marker search is the slow test.
+        line.bStartsEntry = HeadMatchesTemplate() || ContainsMarker(text, nText);
     }
     line.nBytes = ByteOffset(nLf + 1) - line.nStart;
-    line.head = QStringView(m_head.data(), qsizetype(m_head.size()));
     m_pending = {};
     if (m_onLine)
         m_onLine(line);
@@ -282,18 +297,38 @@ void CLineScanner::BuildHead(const std::u16string& rawHead)
         QByteArray bytes(qsizetype(rawHead.size()), Qt::Uninitialized);
         std::copy(rawHead.begin(), rawHead.end(), bytes.begin());
         const QString decoded = TextCodec::Decode(m_encoding, bytes);
-        m_head.assign(decoded.utf16(), decoded.utf16() + std::min<qsizetype>(decoded.size(), m_nHeadUnits));
+        m_head.assign(decoded.utf16(), decoded.utf16() + std::min<qsizetype>(decoded.size(), HeadUnits()));
         return;
     }
     m_head.clear();
     for (char16_t c : rawHead) {
-        if (qsizetype(m_head.size()) >= m_nHeadUnits)
+        if (qsizetype(m_head.size()) >= HeadUnits())
             break;
         if (c == u'\t')
             m_head.append(u"    ");
         else
             m_head.push_back(c);
     }
-    if (qsizetype(m_head.size()) > m_nHeadUnits)
-        m_head.resize(std::size_t(m_nHeadUnits));
+    if (qsizetype(m_head.size()) > HeadUnits())
+        m_head.resize(std::size_t(HeadUnits()));
+}
+
+bool CLineScanner::HeadMatchesTemplate() const
+{
+    return MatchesTemplate(QStringView(m_head.data(), qsizetype(m_head.size())), m_strTemplate);
+}
+
+bool CLineScanner::MatchesTemplate(QStringView text, QStringView entryTemplate)
+{
+    if (text.size() < entryTemplate.size())
+        return false;
+    for (qsizetype i = 0; i < entryTemplate.size(); ++i) {
+        const QChar t = entryTemplate[i];
+        const QChar c = text[i];
+        if (t == u'X' && (c < u'0' || c > u'9'))
+            return false;
+        if (t == u'-' && c != u'-')
+            return false;
+    }
+    return true;
 }

@@ -12,26 +12,25 @@
 // What the scanner knows of one complete line when it hands it over.
 struct SScannedLine
 {
-    qint64 nStart = 0;        // file offset of its first byte
-    qint64 nBytes = 0;        // bytes including the line end
-    bool bCrLf = false;       // ends with CR LF
-    bool bPlain = false;      // UTF-8 and every byte printable ASCII
-    bool bHasMarker = false;  // contains one of the markers
-    int nUnits = -1;          // UTF-16 length of its text, -1 when it must be decoded to tell
-    QStringView head;         // its first units as shown (tabs expanded), for the entry template
+    qint64 nStart = 0;         // file offset of its first byte
+    qint64 nBytes = 0;         // bytes including the line end
+    bool bCrLf = false;        // ends with CR LF
+    bool bPlain = false;       // UTF-8 and every byte printable ASCII
+    bool bStartsEntry = false; // its text has the entry template or a marker
+    int nUnits = -1;           // UTF-16 length of its text, -1 when it must be decoded to tell
 };
 
 // Cuts the bytes of a file into lines, in one pass over each block, however
-// the bytes are split between feeds: a line, a CR LF pair or a UTF-8
-// sequence cut by a read comes out as if it had arrived whole. It holds no
-// text, only what the entry rule and the index need.
+// the bytes are split between feeds: a line, a CR LF pair, a UTF-8
+// sequence or a marker cut by a read comes out as if it had arrived whole.
+// It holds no text, only what the entry rule and the index need.
 class CLineScanner
 {
 public:
     using LineHandler = std::function<void(const SScannedLine&)>;
 
     void SetLineHandler(LineHandler handler) { m_onLine = std::move(handler); }
-    void SetPatterns(const QStringList& markers, int nHeadUnits);
+    void SetPatterns(const QString& strEntryTemplate, const QStringList& markers);
 
     // Starts over at the beginning of a file.
     void Reset();
@@ -44,6 +43,10 @@ public:
     qint64 Offset() const { return m_nOffset; }
     qint64 PendingBytes() const { return m_pending.bActive ? m_nOffset - m_pending.nStart : 0; }
     EEncoding Encoding() const { return m_encoding; }
+
+    // Whether the start of a line's text has the form of the template: a
+    // digit for each 'X', a '-' for each '-', anything for other characters.
+    static bool MatchesTemplate(QStringView text, QStringView entryTemplate);
 
 private:
     struct SPending
@@ -62,15 +65,13 @@ private:
     template <typename Unit>
     void FeedUnits(const Unit* units, qint64 nUnits);
     template <typename Unit>
-    const std::vector<std::vector<Unit>>& Markers() const;
-    template <typename Unit>
-    void FindMarkers(const Unit* units, qint64 nUnits);
+    bool ContainsMarker(const Unit* units, qint64 nUnits) const;
     template <typename Unit>
     bool MarkerAcrossFeeds(const Unit* units, qint64 nUnits) const;
     template <typename Unit>
-    void AddToPending(const Unit* units, qint64 nFrom, qint64 nEnd, bool bHit);
+    void AddToPending(const Unit* units, qint64 nFrom, qint64 nEnd);
     template <typename Unit>
-    void EmitLine(const Unit* units, qint64 nFrom, qint64 nLf, bool bHit);
+    void EmitLine(const Unit* units, qint64 nFrom, qint64 nLf);
     template <typename Unit>
     void AppendRawHead(std::u16string& rawHead, const Unit* units, qint64 nUnits) const;
 
@@ -78,12 +79,14 @@ private:
     void ResolveHeldCr();
     // Sets m_head from the first raw units of a line's text.
     void BuildHead(const std::u16string& rawHead);
+    bool HeadMatchesTemplate() const;
+    int HeadUnits() const { return int(m_strTemplate.size()); }
 
     LineHandler m_onLine;
-    std::vector<std::vector<unsigned char>> m_markersUtf8;
-    std::vector<std::vector<char16_t>> m_markersUtf16;
+    QString m_strTemplate;
+    std::vector<std::string> m_markersUtf8;
+    std::vector<std::u16string> m_markersUtf16;
     std::size_t m_nMaxMarker = 0;
-    int m_nHeadUnits = 0;
 
     EEncoding m_encoding = EEncoding::Utf8;
     int m_nUnitBytes = 1;
@@ -91,8 +94,7 @@ private:
     qint64 m_nOffset = 0;
     SPending m_pending;
 
-    std::vector<qint64> m_markerHits;  // unit positions of markers in the current feed
-    std::vector<char16_t> m_wide;      // the current feed as UTF-16 units
+    std::vector<char16_t> m_wide;  // the current feed as UTF-16 units
     std::u16string m_rawHead;
     std::u16string m_head;
 };

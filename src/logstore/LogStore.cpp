@@ -27,7 +27,7 @@ bool CLogStore::OpenFile(const QString& strPath)
         m_strSessionOpen = StringTable::Load(StringTable::IDS_SESSION_OPEN);
         m_strSessionClose = StringTable::Load(StringTable::IDS_SESSION_CLOSE);
     }
-    m_lineScanner.SetPatterns({m_strSessionOpen, m_strSessionClose}, int(m_strEntryTemplate.size()));
+    m_lineScanner.SetPatterns(m_strEntryTemplate, {m_strSessionOpen, m_strSessionClose});
     m_lineScanner.Reset();
     m_tailSample.clear();
     return true;
@@ -83,7 +83,7 @@ void CLogStore::StoreLine(const SScannedLine& line)
 {
     const int nIndex = m_arrLines.size();
     bool bFirst = true;
-    if (m_bEntryFormat && !line.bHasMarker && !MatchesTemplate(line.head, m_strEntryTemplate)) {
+    if (m_bEntryFormat && !line.bStartsEntry) {
         if (m_nCurEntryStart == -1)
             m_bEntryFormat = false;
         else
@@ -116,21 +116,6 @@ void CLogStore::StoreLine(const SScannedLine& line)
 int CLogStore::MeasureLine(int i) const
 {
     return int(qMin<qsizetype>(LineText(i).size(), INT_MAX));
-}
-
-bool CLogStore::MatchesTemplate(QStringView text, QStringView entryTemplate)
-{
-    if (text.size() < entryTemplate.size())
-        return false;
-    for (qsizetype i = 0; i < entryTemplate.size(); ++i) {
-        const QChar t = entryTemplate[i];
-        const QChar c = text[i];
-        if (t == u'X' && (c < u'0' || c > u'9'))
-            return false;
-        if (t == u'-' && c != u'-')
-            return false;
-    }
-    return true;
 }
 
 void CLogStore::CloseLog()

@@ -47,8 +47,6 @@ public:
     // Bytes of the unfinished last line, held until its line feed arrives.
     qint64 LineBufLen() const { return m_lineScanner.PendingBytes(); }
 
-    static bool MatchesTemplate(QStringView text, QStringView entryTemplate);
-
     std::unique_ptr<CLogFile> m_pFile;
     QString m_strPath;
     QString m_strEntryTemplate;

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QScrollBar>
 #include <QTimerEvent>
 
 namespace {
@@ -40,6 +41,11 @@ CLogView::CLogView(CLogViewHost& host, CPrompter& prompter, QWidget* pParent)
     m_nLineHeight = metrics.lineSpacing();
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this](int nAction) { OnScrollBarAction(Qt::Vertical, nAction); });
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this](int nAction) { OnScrollBarAction(Qt::Horizontal, nAction); });
 }
 
 CLogView::~CLogView() = default;

@@ -31,6 +31,8 @@ public:
 
     // Row positioning.
     int Page() const;
+    // Text columns that fit right of the gutter, the last one partly.
+    int HPage() const;
     void ScrollToRow(int nRow);
     void EnsureRowVisible(int nRow);
     void RefreshView();
@@ -68,13 +70,30 @@ public:
     int m_nxText = 79;
     QFont m_font;
     QList<int> m_arrMatchCols;
+    // Last pointer position over the view, for the status line.
+    QPoint m_ptMouse;
+
+    // Scroll-bar codes, as the scroll handlers take them.
+    enum EScrollCode { SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_THUMBPOSITION, SB_THUMBTRACK, SB_OTHER };
+    void OnVScroll(EScrollCode nCode, int nTrackPos = 0);
+    void OnHScroll(EScrollCode nCode, int nTrackPos = 0);
+
+    void OnTimer();
 
 protected:
     void OnMaxLineLenGrown() override;
     void timerEvent(QTimerEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void scrollContentsBy(int nDx, int nDy) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void keyReleaseEvent(QKeyEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void leaveEvent(QEvent* pEvent) override;
 
 private:
-    void OnTimer();
+    void OnScrollBarAction(Qt::Orientation orientation, int nAction);
     void ShowError(int nTextId);
 
     CLogViewHost& m_host;

@@ -8,6 +8,11 @@ int CLogView::Page() const
     return m_nLineHeight > 0 ? viewport()->height() / m_nLineHeight : 0;
 }
 
+int CLogView::HPage() const
+{
+    return m_nCharWidth > 0 ? (viewport()->width() - m_nxText) / m_nCharWidth + 1 : 1;
+}
+
 void CLogView::ScrollToRow(int nRow)
 {
     m_bFollow = false;
@@ -79,7 +84,7 @@ void CLogView::UpdateHScrollBar()
 {
     QScrollBar* pBar = horizontalScrollBar();
     const QSignalBlocker blocker(pBar);
-    const int nPage = m_nCharWidth > 0 ? (viewport()->width() - m_nxText) / m_nCharWidth + 1 : 1;
+    const int nPage = HPage();
     pBar->setRange(0, qMax(0, m_nMaxLineLen - nPage + 1));
     pBar->setPageStep(qMax(1, nPage));
     pBar->setValue(m_nLeftCol);
