@@ -1,38 +1,9 @@
-#include "FakeHost.h"
-#include "ScriptedPrompter.h"
 #include "TestFiles.h"
-#include "view/LogView.h"
+#include "ViewFixture.h"
 
 #include <QScrollBar>
 #include <QTest>
 
-namespace {
-
-// A shown view whose client area holds exactly nPage whole rows.
-struct SViewFixture
-{
-    CFakeHost host;
-    CScriptedPrompter prompter;
-    CLogView view{host, prompter};
-
-    explicit SViewFixture(int nPage = 20, int nWidth = 600)
-    {
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        view.resize(nWidth, 400);
-        view.show();
-        SetPage(nPage);
-    }
-
-    void SetPage(int nPage)
-    {
-        const int nWanted = nPage * view.m_nLineHeight + view.m_nLineHeight / 2;
-        view.resize(view.width(), view.height() + nWanted - view.viewport()->height());
-        QCOMPARE(view.Page(), nPage);
-    }
-};
-
-} // namespace
 
 class TestLogView : public QObject
 {
@@ -236,6 +207,7 @@ void TestLogView::scrollToRow()
     QFETCH(bool, follow);
     SViewFixture fixture(page);
     CLogView& view = fixture.view;
+    QCOMPARE(view.Page(), page);
     if (rows > 0)
         QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("rows.log"), rows)));
     view.m_bFollow = !follow;
@@ -262,6 +234,7 @@ void TestLogView::ensureRowVisible()
     QFETCH(int, top);
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
+    QCOMPARE(view.Page(), 20);
     QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("many.log"), 300)));
     view.ScrollToRow(100);
     view.EnsureRowVisible(row);
@@ -280,7 +253,7 @@ void TestLogView::refreshView()
 
     view.ScrollToRow(80);
     QVERIFY(!view.m_bFollow);
-    fixture.SetPage(30);  // the window grew: empty space below the last row
+    QVERIFY(fixture.SetPage(30));  // the window grew: empty space below the last row
     view.RefreshView();
     QCOMPARE(view.m_nTopRow, 70);
     QVERIFY(view.m_bFollow);

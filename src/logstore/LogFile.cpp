@@ -2,6 +2,10 @@
 
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 CLogFile::CLogFile(const QString& strPath)
     : m_file(strPath)
 {
@@ -14,6 +18,13 @@ std::unique_ptr<CLogFile> CLogFile::Open(const QString& strPath)
     std::unique_ptr<CLogFile> file(new CLogFile(strPath));
     if (!file->m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return nullptr;
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::fstat(file->m_file.handle(), &info) == 0) {
+        file->m_nDevice = quint64(info.st_dev);
+        file->m_nInode = quint64(info.st_ino);
+    }
+#endif
     return file;
 }
 
@@ -29,4 +40,17 @@ qint64 CLogFile::ReadAt(qint64 nOffset, char* buffer, qint64 nMax)
         return 0;
     const qint64 nRead = m_file.read(buffer, nMax);
     return nRead > 0 ? nRead : 0;
+}
+
+bool CLogFile::IsStillAt(const QString& strPath) const
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::stat(QFile::encodeName(strPath).constData(), &info) != 0)
+        return true;  // a missing path is not another file
+    return quint64(info.st_dev) == m_nDevice && quint64(info.st_ino) == m_nInode;
+#else
+    Q_UNUSED(strPath);
+    return true;
+#endif
 }

@@ -20,8 +20,14 @@ public:
     // Reads up to nMax bytes at nOffset; returns the count, 0 at the end.
     qint64 ReadAt(qint64 nOffset, char* buffer, qint64 nMax);
 
+    // False when the path now names another file than the open one, as after
+    // a log rotation by rename; reading on would silently stop following.
+    bool IsStillAt(const QString& strPath) const;
+
 private:
     explicit CLogFile(const QString& strPath);
 
     QFile m_file;
+    quint64 m_nDevice = 0;
+    quint64 m_nInode = 0;
 };

@@ -37,13 +37,15 @@ bool CLogStore::ReadAvailable()
 {
     if (!m_pFile)
         return false;
+    // While the path names no file (being rotated), keep what is shown.
     const qint64 nSize = CLogFile::SizeAtPath(m_strPath);
-    if ((nSize >= 0 && nSize < m_nFileSize) || !TextUnchanged()) {
+    if (nSize < 0)
+        return false;
+    if (nSize < m_nFileSize || !m_pFile->IsStillAt(m_strPath) || !TextUnchanged()) {
         CloseLog();
         return false;
     }
-    if (nSize >= 0)
-        m_nFileSize = nSize;
+    m_nFileSize = nSize;
 
     if (m_szReadBuf.size() != kReadBlock)
         m_szReadBuf.resize(kReadBlock);

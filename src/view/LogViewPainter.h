@@ -1,11 +1,23 @@
 #pragma once
 
+#include <QColor>
+#include <QFontMetrics>
+#include <QList>
+#include <QPainter>
+#include <QPointF>
+#include <QRawFont>
 #include <QRect>
 #include <QString>
+#include <QStringView>
+
+#include <array>
 
 class CLogView;
 
-// Draws the visible rows of a log view onto its viewport.
+// Draws a log view's viewport for one paint: page, gutter, the rows that
+// fit with their entry grouping, marks and line numbers, the start marker,
+// the text selection, the hover bar and the frame of the selected entry.
+// Every character sits in its own cell, where the hit test puts its column.
 class CLogViewPainter
 {
 public:
@@ -19,5 +31,40 @@ public:
     SResult Paint(const QRect& area);
 
 private:
+    // The visible part of a line: its text from m_nLeftCol on, no more
+    // columns than can show, and the length of the whole text.
+    struct SVisibleText
+    {
+        QString strText;
+        qint64 nLength = 0;
+    };
+
+    SVisibleText VisibleText(int nLine) const;
+    QString StatusText() const;
+
+    void Fill(int nLeft, int nTop, int nRight, int nBottom, const QColor& color);
+    void DrawEntryOpening(int nRow, int nPosInEntry, int nEntryStart, int& nSelTop, int& nSelBottom);
+    void DrawMark(int nTop, int nBottom, bool bTall);
+    void DrawLineNumber(int y, int nNumber);
+    void DrawSelection(int nRowBottom, const SVisibleText& text, const QColor& highlight);
+    void DrawFrame(int nTop, int nBottom);
+
+    // Draws cells left to right from x at a fixed pitch on their background.
+    void DrawCells(int x, int y, QStringView cells, int nPitch, const QColor& text, const QColor& back);
+    void DrawControl(int x, int y, int nPitch, char16_t c, const QColor& text, const QColor& back);
+    void DrawFitted(int x, int y, int nWidth, const QString& strShown);
+    void AddGlyph(quint32 nGlyph, int x, int y);
+    void FlushGlyphs();
+    bool FitsOneCell(quint32 nGlyph, int nPitch) const;
+
     const CLogView& m_view;
+    QPainter m_painter;
+    QRawFont m_rawFont;
+    QFontMetrics m_metrics;
+    std::array<quint32, 0x7F - 0x20> m_asciiGlyphs{};
+    QList<quint32> m_glyphs;     // glyphs of the cells being drawn
+    QList<QPointF> m_positions;  // their baseline origins
+    int m_nRight = 0;            // paint area, right and bottom edges excluded
+    int m_nBottom = 0;
+    int m_nVisibleCols = 0;      // text columns that start left of the right edge
 };
