@@ -1,4 +1,214 @@
+#include "TestFiles.h"
+#include "ViewFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+
+namespace {
+
+const QString kResetQuestion = QStringLiteral("Fichier réinitialisé.\n Voulez-vous le recharger ?");
+
+QByteArray Lines(int nFrom, int nCount)
+{
+    QByteArray bytes;
+    for (int i = nFrom; i < nFrom + nCount; ++i)
+        bytes += "2021-03-14 10:00:00 line " + QByteArray::number(i) + '\n';
+    return bytes;
+}
+
+} // namespace
+
+class TestLogFollow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void appendedLinesScrollWhileFollowing_data();
+    void appendedLinesScrollWhileFollowing();
+    void halfLinesAndCrLfAcrossTicks();
+    void idleTickChangesNothing();
+    void resetQuestion_data();
+    void resetQuestion();
+    void missingPathKeepsWhatIsShown();
+    void writerInAnotherProcess();
+
+private:
+    CTestFiles m_files;
+};
+
+void TestLogFollow::appendedLinesScrollWhileFollowing_data()
+{
+    QTest::addColumn<bool>("following");
+    QTest::newRow("follow mode on") << true;
+    QTest::newRow("scrolled up") << false;
+}
+
+void TestLogFollow::appendedLinesScrollWhileFollowing()
+{
+    QFETCH(bool, following);
+    SViewFixture fixture(20);
+    CLogView& view = fixture.view;
+    const QString strPath = m_files.Write(QStringLiteral("follow.log"), Lines(0, 100));
+    QVERIFY(view.LoadLog(strPath));
+    if (!following)
+        view.ScrollToRow(30);
+    const int nTop = view.m_nTopRow;
+    m_files.Append(strPath, Lines(100, 2));
+    view.OnTimer();
+    QCOMPARE(view.m_arrLines.size(), 102);
+    QCOMPARE(view.m_nSelRow, 99);
+    QCOMPARE(view.m_nTopRow, following ? 82 : nTop);
+    QCOMPARE(view.m_bFollow, following);
+    QVERIFY(fixture.prompter.m_asked.isEmpty());
+}
+
+void TestLogFollow::halfLinesAndCrLfAcrossTicks()
+{
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    const QString strPath = m_files.Write(QStringLiteral("half.log"), Lines(0, 1));
+    QVERIFY(view.LoadLog(strPath));
+    const QList<QByteArray> pieces = {"2021-03-14 half", " line\r", "\n  cont\xC3", "\xA9\r\n2021", "-03-14 z\n"};
+    const QList<int> counts = {1, 1, 2, 3, 4};
+    for (int i = 0; i < pieces.size(); ++i) {
+        m_files.Append(strPath, pieces[i]);
+        view.OnTimer();
+        QCOMPARE(view.m_arrLines.size(), counts[i]);
+    }
+    QCOMPARE(view.LineText(1), QStringLiteral("2021-03-14 half line"));
+    QCOMPARE(view.LineText(2), QStringLiteral("  cont\u00e9"));
+    QCOMPARE(view.Line(2).m_nPosInEntry, 1);
+    QCOMPARE(view.m_nTopRow, 0);
+    QVERIFY(view.IsFollowTimerActive());
+}
+
+void TestLogFollow::idleTickChangesNothing()
+{
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("idle.log"), Lines(0, 3))));
+    view.OnTimer();
+    QCOMPARE(view.m_arrLines.size(), 3);
+    QVERIFY(view.m_pFile);
+    QVERIFY(fixture.prompter.m_asked.isEmpty());
+}
+
+void TestLogFollow::resetQuestion_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("linesAfter");  // -1: the reload fails
+    QTest::newRow("truncated, reload") << "truncate" << true << 2;
+    QTest::newRow("truncated, decline") << "truncate" << false << 0;
+    QTest::newRow("emptied, reload fails") << "empty" << true << -1;
+    QTest::newRow("rewritten in place, reload") << "rewrite" << true << 5;
+    QTest::newRow("replaced by rename, reload") << "rename" << true << 7;
+    QTest::newRow("deleted and re-created, reload") << "recreate" << true << 8;
+}
+
+void TestLogFollow::resetQuestion()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, answer);
+    QFETCH(int, linesAfter);
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    const QString strPath = m_files.Write(QStringLiteral("reset.log"), Lines(0, 5));
+    QVERIFY(view.LoadLog(strPath));
+    if (how == QLatin1String("truncate")) {
+        m_files.Write(QStringLiteral("reset.log"), Lines(50, 2));
+    } else if (how == QLatin1String("empty")) {
+        m_files.Write(QStringLiteral("reset.log"), QByteArray());
+    } else if (how == QLatin1String("rewrite")) {
+        m_files.Write(QStringLiteral("reset.log"), Lines(90, 5));
+    } else if (how == QLatin1String("rename")) {
+        const QString strNew = m_files.Write(QStringLiteral("new.log"), Lines(0, 7));
+        QVERIFY(QFile::remove(strPath) && QFile::rename(strNew, strPath));
+    } else {
+        QVERIFY(QFile::remove(strPath));
+        view.OnTimer();  // the path names nothing for a while
+        m_files.Write(QStringLiteral("reset.log"), Lines(0, 8));
+    }
+    fixture.prompter.m_yesNoAnswers = {answer};
+    view.OnTimer();
+
+    QVERIFY(!fixture.prompter.m_bUnexpected);
+    QVERIFY(!fixture.prompter.m_asked.isEmpty());
+    QCOMPARE(fixture.prompter.m_asked[0].strKind, QStringLiteral("yesno"));
+    QCOMPARE(fixture.prompter.m_asked[0].strText, kResetQuestion);
+    QCOMPARE(fixture.prompter.m_asked[0].strCaption, QStringLiteral("Erreur"));
+    if (!answer) {
+        QCOMPARE(fixture.host.m_resets, QList<bool>{false});
+        QVERIFY(!view.m_pFile);
+        QCOMPARE(view.m_arrLines.size(), 0);
+        QVERIFY(!view.IsFollowTimerActive());
+    } else if (linesAfter < 0) {
+        QCOMPARE(fixture.prompter.m_asked.size(), 2);
+        QCOMPARE(fixture.prompter.m_asked[1].strText, QStringLiteral("Fichier au mauvais format"));
+        QCOMPARE(fixture.host.m_resets, QList<bool>{false});
+        QVERIFY(!view.IsFollowTimerActive());
+    } else {
+        QCOMPARE(fixture.prompter.m_asked.size(), 1);
+        QCOMPARE(fixture.host.m_resets, QList<bool>{true});
+        QCOMPARE(view.m_arrLines.size(), linesAfter);
+        QCOMPARE(view.m_nSelRow, linesAfter - 1);
+        QVERIFY(view.m_bFollow);
+        QVERIFY(view.IsFollowTimerActive());
+        // The reloaded file is followed afresh: no further question.
+        view.OnTimer();
+        QCOMPARE(fixture.prompter.m_asked.size(), 1);
+    }
+}
+
+void TestLogFollow::missingPathKeepsWhatIsShown()
+{
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    const QString strPath = m_files.Write(QStringLiteral("gone.log"), Lines(0, 4));
+    QVERIFY(view.LoadLog(strPath));
+    const QString strAside = m_files.Path(QStringLiteral("aside.log"));
+    QVERIFY(QFile::rename(strPath, strAside));
+    for (int i = 0; i < 3; ++i)
+        view.OnTimer();
+    QCOMPARE(view.m_arrLines.size(), 4);
+    QCOMPARE(view.LineText(3), QStringLiteral("2021-03-14 10:00:00 line 3"));
+    QVERIFY(view.IsFollowTimerActive());
+    // The same file back at its path: following goes on.
+    QVERIFY(QFile::rename(strAside, strPath));
+    m_files.Append(strPath, Lines(4, 1));
+    view.OnTimer();
+    QCOMPARE(view.m_arrLines.size(), 5);
+    QVERIFY(fixture.prompter.m_asked.isEmpty());
+}
+
+// A real second process writes whole lines, half lines and CR LF pairs
+// while the real timer ticks.
+void TestLogFollow::writerInAnotherProcess()
+{
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    const QString strPath = m_files.Write(QStringLiteral("writer.log"), Lines(0, 1));
+    QVERIFY(view.LoadLog(strPath));
+    QProcess writer;
+    const QString script = QStringLiteral(
+        "i=1; while [ $i -le 300 ]; do "
+        "printf '2021-03-14 10:00:01 entry %d' $i >> \"$1\"; "
+        "sleep 0.002; printf '\\r\\n\\tdetail %d\\n' $i >> \"$1\"; "
+        "i=$((i+1)); done");
+    writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), strPath});
+    QVERIFY(writer.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(writer.state(), QProcess::NotRunning, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.m_arrLines.size(), 601, 5000);
+    for (int i = 1; i <= 300; ++i) {
+        QCOMPARE(view.LineText(2 * i - 1), QStringLiteral("2021-03-14 10:00:01 entry %1").arg(i));
+        QCOMPARE(view.LineText(2 * i), QStringLiteral("    detail %1").arg(i));
+        QCOMPARE(view.EntryStart(2 * i), 2 * i - 1);
+    }
+    QVERIFY(view.m_bFollow);
+    QCOMPARE(view.m_nTopRow, qMax(0, 601 - view.Page()));
+}
+
+QTEST_MAIN(TestLogFollow)
 #include "tst_LogFollow.moc"
