@@ -2,16 +2,358 @@
 
 #include "view/LogView.h"
 
-#include <QPainter>
+#include <QGlyphRun>
+
+#include <utility>
+
+namespace {
+
+constexpr QColor kPage(250, 250, 250);
+constexpr QColor kGutter(190, 190, 190);
+constexpr QColor kSelectedEntry(230, 230, 230);
+constexpr QColor kFirstLineText(0, 0, 0);
+constexpr QColor kContinuationText(80, 80, 80);
+constexpr QColor kLineNumber(255, 255, 255);
+constexpr QColor kMarkOuter(255, 255, 255);
+constexpr QColor kMarkInner(234, 183, 102);
+constexpr QColor kStartMarker(255, 0, 0);
+constexpr QColor kHoverBar(0, 0, 0);
+constexpr QColor kFrame(0, 0, 255);
+constexpr QColor kSelectedText(255, 255, 255);
+
+constexpr int kNumberDigits = 7;
+constexpr char16_t kFirstAscii = 0x20;
+constexpr char16_t kDel = 0x7F;
+
+bool IsControl(char16_t c)
+{
+    return c < kFirstAscii || c == kDel;
+}
+
+// What a character shows as. Those that would act on the text around them
+// or show nothing (C1 controls, separators, format characters such as the
+// bidirectional overrides, half of a surrogate pair) show as U+FFFD.
+QChar ShownChar(char16_t c)
+{
+    const QChar ch(c);
+    switch (ch.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return QChar(QChar::ReplacementCharacter);
+    default:
+        return ch;
+    }
+}
+
+bool IsCombiningMark(QChar ch)
+{
+    return ch.category() == QChar::Mark_NonSpacing || ch.category() == QChar::Mark_Enclosing;
+}
+
+} // namespace
 
 CLogViewPainter::CLogViewPainter(const CLogView& view)
     : m_view(view)
+    , m_rawFont(QRawFont::fromFont(view.m_font))
+    , m_metrics(view.m_font)
 {
+    QString strAscii;
+    for (char16_t c = kFirstAscii; c < kDel; ++c)
+        strAscii += QChar(c);
+    int nGlyphs = int(m_asciiGlyphs.size());
+    m_rawFont.glyphIndexesForChars(strAscii.constData(), nGlyphs, m_asciiGlyphs.data(), &nGlyphs);
 }
 
 CLogViewPainter::SResult CLogViewPainter::Paint(const QRect& area)
 {
-    QPainter painter(m_view.viewport());
-    painter.fillRect(area, QColor(250, 250, 250));
-    return {};
+    const CLogView& v = m_view;
+    const int nLineHeight = v.m_nLineHeight;
+    m_nRight = area.x() + area.width();
+    m_nBottom = area.y() + area.height();
+    m_nVisibleCols = m_nRight > v.m_nxText ? (m_nRight - v.m_nxText + v.m_nCharWidth - 1) / v.m_nCharWidth : 0;
+    // The system's selection colour, whether or not the window is active.
+    const QColor highlight = v.palette().color(QPalette::Active, QPalette::Highlight);
+
+    m_painter.begin(v.viewport());
+    m_painter.setFont(v.m_font);
+    Fill(0, 0, m_nRight, m_nBottom, kPage);
+    Fill(v.m_nxNumber, 0, v.m_nxMarksEnd, m_nBottom, kGutter);
+    Fill(v.m_nxNumberEnd - 2, 0, v.m_nxNumberEnd, m_nBottom, kPage);
+
+    const int nRows = v.GetRowCount();
+    int r = v.m_nTopRow;
+    int y = 0;
+    int nPrevKey = -1;
+    int nSelTop = -1;
+    int nSelBottom = -1;
+    int nMarkerTop = -1;
+    bool bMarkerPlaced = v.m_nStartMarker == -1;
+    int nSelRowBottom = -1;
+    SVisibleText selRowText;
+    while (y < m_nBottom && r < nRows) {
+        const int nLine = v.RowToLine(r);
+        const int nKey = v.EntryStart(nLine);
+        const int nPos = nLine - nKey;
+        if (!bMarkerPlaced && v.m_nStartMarker <= nKey) {
+            nMarkerTop = y;
+            bMarkerPlaced = true;
+        }
+        if (nKey != nPrevKey) {
+            nPrevKey = nKey;
+            DrawEntryOpening(r, nPos, nKey, nSelTop, nSelBottom);
+        }
+        const QColor& text = nPos != 0 ? kContinuationText : kFirstLineText;
+        const QColor& back = nSelTop <= y && y <= nSelBottom - nLineHeight ? kSelectedEntry : kPage;
+        const SVisibleText visible = VisibleText(nLine);
+        if (visible.nLength > v.m_nLeftCol)
+            DrawCells(v.m_nxText, y, visible.strText, v.m_nCharWidth, text, back);
+        if (v.m_nxNumberEnd > v.m_nxNumber)
+            DrawLineNumber(y, nLine + 1);  // line numbers are 1-based line indices
+        y += nLineHeight;
+        if (r == v.m_nSelRow) {
+            nSelRowBottom = y;
+            selRowText = visible;
+        }
+        ++r;
+    }
+
+    SResult result;
+    result.bLastRowDrawn = r == nRows;
+    if (nMarkerTop >= 0)
+        Fill(v.m_nxMarks + 18, nMarkerTop, v.m_nxMarks + 20, y, kStartMarker);
+    if (nSelRowBottom >= 0 && v.m_bHasSel)
+        DrawSelection(nSelRowBottom, selRowText, highlight);
+    result.strStatus = StatusText();
+    if (v.m_bMouseTracked && qint64(v.m_nMouseRow) * nLineHeight < y) {
+        const int nHoverTop = v.m_nMouseRow * nLineHeight;
+        Fill(v.m_nxNumberEnd - 2, nHoverTop + 2, v.m_nxNumberEnd, nHoverTop + nLineHeight - 1, kHoverBar);
+    }
+    if (nSelTop != -1)
+        DrawFrame(nSelTop, nSelBottom);
+    m_painter.end();
+    return result;
+}
+
+CLogViewPainter::SVisibleText CLogViewPainter::VisibleText(int nLine) const
+{
+    const CLineIndex& lines = m_view.m_arrLines;
+    const int nLeftCol = m_view.m_nLeftCol;
+    // One column more than fits, so that a character of two columns at
+    // the right edge keeps both.
+    const int nWanted = m_nVisibleCols + 1;
+    if (lines.HasFlag(nLine, CLineIndex::Plain) && m_view.m_pFile) {
+        // Printable ASCII in UTF-8: byte k is column k, so however long the
+        // line, only the bytes that show are read.
+        const qint64 nLength = lines.LineBytes(nLine) - (lines.HasFlag(nLine, CLineIndex::CrLf) ? 2 : 1);
+        const qint64 nCount = qBound(qint64(0), nLength - nLeftCol, qint64(nWanted));
+        QByteArray bytes(nCount, Qt::Uninitialized);
+        if (nCount > 0)
+            bytes.truncate(m_view.m_pFile->ReadAt(lines.LineStart(nLine) + nLeftCol, bytes.data(), nCount));
+        return {QString::fromLatin1(bytes), nLength};
+    }
+    const QString strText = m_view.LineText(nLine);
+    return {strText.mid(nLeftCol, nWanted), strText.size()};
+}
+
+QString CLogViewPainter::StatusText() const
+{
+    const CLogView& v = m_view;
+    if (!v.m_bMouseTracked)
+        return {};
+    const QPoint pt = v.m_ptMouse;
+    const int nRow = pt.y() / v.m_nLineHeight + v.m_nTopRow;
+    if (nRow < 0 || nRow >= v.GetRowCount())
+        return {};
+    const int nNumber = v.RowToLine(nRow) + 1;
+    if (pt.x() < v.m_nxText)
+        return QStringLiteral("L%1").arg(nNumber);
+    const int nColumn = (pt.x() - v.m_nxText) / v.m_nCharWidth + v.m_nLeftCol + 1;
+    return QStringLiteral("L%1 - C%2").arg(nNumber).arg(nColumn);
+}
+
+// Edges are excluded, as the right and bottom of the paint area are.
+void CLogViewPainter::Fill(int nLeft, int nTop, int nRight, int nBottom, const QColor& color)
+{
+    if (nRight > nLeft && nBottom > nTop)
+        m_painter.fillRect(QRect(nLeft, nTop, nRight - nLeft, nBottom - nTop), color);
+}
+
+// The first drawn row of an entry, which may start above the view: groups
+// the entry's rows under its background and mark.
+void CLogViewPainter::DrawEntryOpening(int nRow, int nPosInEntry, int nEntryStart, int& nSelTop, int& nSelBottom)
+{
+    const CLogView& v = m_view;
+    const int nFirst = nRow - nPosInEntry;
+    const int nContCount = v.ContCount(nEntryStart);
+    const int nLast = nFirst + nContCount;
+    // An entry of many millions of lines would overflow pixel coordinates:
+    // edges far outside the view are drawn just outside it.
+    const auto edge = [&](qint64 nRowEdge) {
+        const qint64 nMargin = 2 * qint64(v.m_nLineHeight);
+        return int(qBound(-nMargin, (nRowEdge - v.m_nTopRow) * v.m_nLineHeight, m_nBottom + nMargin));
+    };
+    const int nTop = edge(nFirst);
+    const int nBottom = edge(qint64(nLast) + 1) + 1;
+    if (nFirst <= v.m_nSelRow && v.m_nSelRow <= nLast) {
+        Fill(v.m_nxText, nTop, m_nRight, nBottom, kSelectedEntry);
+        nSelTop = nTop;
+        nSelBottom = nBottom;
+    }
+    if (v.m_arrLines.HasFlag(nEntryStart, CLineIndex::Marked))
+        DrawMark(nTop, nBottom, nContCount > 0);
+}
+
+// A dot for a one-line entry, a rounded bar over all rows of a longer one.
+// Antialiased: curves drawn without it look ragged at this size.
+void CLogViewPainter::DrawMark(int nTop, int nBottom, bool bTall)
+{
+    const int x = m_view.m_nxMarks;
+    const QRectF outer = bTall ? QRectF(x + 3, nTop + 1, 14, nBottom - nTop - 3) : QRectF(x + 3, nTop, 14, nBottom - nTop);
+    const QRectF inner = bTall ? QRectF(x + 5, nTop + 3, 10, nBottom - nTop - 7) : QRectF(x + 5, nTop + 2, 10, nBottom - nTop - 4);
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing);
+    m_painter.setPen(Qt::NoPen);
+    for (const auto& [rect, color] : {std::pair{outer, kMarkOuter}, std::pair{inner, kMarkInner}}) {
+        m_painter.setBrush(color);
+        if (bTall)
+            m_painter.drawRoundedRect(rect, 4, 4);
+        else
+            m_painter.drawEllipse(rect);
+    }
+    m_painter.restore();
+}
+
+// "%7u", of which seven characters at most, in a pitch that keeps them left
+// of the separator whatever the font's width.
+void CLogViewPainter::DrawLineNumber(int y, int nNumber)
+{
+    const CLogView& v = m_view;
+    const int nPitch = qBound(1, (v.m_nxNumberEnd - 2 - v.m_nxNumber) / kNumberDigits, v.m_nCharWidth);
+    const QString strNumber = QStringLiteral("%1").arg(uint(nNumber), kNumberDigits).left(kNumberDigits);
+    DrawCells(v.m_nxNumber, y, strNumber, nPitch, kLineNumber, kGutter);
+}
+
+void CLogViewPainter::DrawSelection(int nRowBottom, const SVisibleText& text, const QColor& highlight)
+{
+    const CLogView& v = m_view;
+    const int nStart = qMax(v.m_nSelStartCol, v.m_nLeftCol);
+    const qint64 nEnd = qMin<qint64>(v.m_nSelEndCol, text.nLength - 1);
+    if (nEnd < nStart || nStart - v.m_nLeftCol > m_nVisibleCols)
+        return;
+    const QStringView cells = QStringView(text.strText).mid(nStart - v.m_nLeftCol, nEnd - nStart + 1);
+    const int x = v.m_nxText + (nStart - v.m_nLeftCol) * v.m_nCharWidth;
+    DrawCells(x, nRowBottom - v.m_nLineHeight, cells, v.m_nCharWidth, kSelectedText, highlight);
+}
+
+// Rectangle(0, top, right, bottom) with a one-pixel pen: the right and
+// bottom lines lie on the last pixels inside.
+void CLogViewPainter::DrawFrame(int nTop, int nBottom)
+{
+    Fill(0, nTop, m_nRight, nTop + 1, kFrame);
+    Fill(0, nBottom - 1, m_nRight, nBottom, kFrame);
+    Fill(0, nTop, 1, nBottom, kFrame);
+    Fill(m_nRight - 1, nTop, m_nRight, nBottom, kFrame);
+}
+
+// Each code unit is one column and gets one cell, placed by position and
+// never by the font's advance or by bidirectional layout, so that what
+// shows is where the hit test and the status line count it.
+void CLogViewPainter::DrawCells(int x, int y, QStringView cells, int nPitch, const QColor& text, const QColor& back)
+{
+    const int nCount = int(qMin<qsizetype>(cells.size(), (m_nRight - x + nPitch - 1) / nPitch));
+    if (nCount <= 0)
+        return;
+    Fill(x, y, x + nCount * nPitch, y + m_view.m_nLineHeight, back);
+    m_painter.setPen(text);
+    for (int i = 0; i < nCount; ++i) {
+        const int xCell = x + i * nPitch;
+        const char16_t c = cells[i].unicode();
+        if (c >= kFirstAscii && c < kDel) {
+            AddGlyph(m_asciiGlyphs[c - kFirstAscii], xCell, y);
+        } else if (IsControl(c)) {
+            DrawControl(xCell, y, nPitch, c, text, back);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < cells.size() && cells[i + 1].isLowSurrogate()) {
+            // One character over two columns: it fills both cells.
+            DrawFitted(xCell, y, 2 * nPitch, cells.mid(i, 2).toString());
+            ++i;
+        } else {
+            DrawOther(xCell, y, nPitch, ShownChar(c));
+        }
+    }
+    FlushGlyphs();
+}
+
+// A control character shows as its caret-notation letter, inverted: ^@
+// for NUL, ^M for CR, ^? for DEL. Fonts seldom have the control pictures.
+void CLogViewPainter::DrawControl(int x, int y, int nPitch, char16_t c, const QColor& text, const QColor& back)
+{
+    Fill(x, y + 1, x + nPitch - 1, y + m_view.m_nLineHeight - 1, text);
+    FlushGlyphs();
+    m_painter.setPen(back);
+    AddGlyph(m_asciiGlyphs[(c ^ 0x40) - kFirstAscii], x, y);
+    FlushGlyphs();
+    m_painter.setPen(text);
+}
+
+// Beyond ASCII: from the view font when it has the character within a
+// cell's width, else fitted into the cell.
+void CLogViewPainter::DrawOther(int x, int y, int nPitch, QChar shown)
+{
+    if (IsCombiningMark(shown)) {
+        DrawFitted(x, y, nPitch, QString(QChar(0x25CC)) + shown);  // on a dotted circle
+        return;
+    }
+    quint32 nGlyph = 0;
+    int nGlyphs = 1;
+    m_rawFont.glyphIndexesForChars(&shown, 1, &nGlyph, &nGlyphs);
+    if (FitsOneCell(nGlyph, nPitch))
+        AddGlyph(nGlyph, x, y);
+    else
+        DrawFitted(x, y, nPitch, QString(shown));
+}
+
+// Characters the view font lacks or draws wider than a cell: drawn with
+// font fallback, narrowed to their cells when wider.
+void CLogViewPainter::DrawFitted(int x, int y, int nWidth, const QString& strShown)
+{
+    const int nNatural = m_metrics.horizontalAdvance(strShown);
+    m_painter.save();
+    m_painter.translate(x, y + m_metrics.ascent());
+    if (nNatural > nWidth)
+        m_painter.scale(qreal(nWidth) / nNatural, 1);
+    else
+        m_painter.translate((nWidth - nNatural) / 2, 0);
+    m_painter.drawText(0, 0, strShown);
+    m_painter.restore();
+}
+
+void CLogViewPainter::AddGlyph(quint32 nGlyph, int x, int y)
+{
+    m_glyphs.append(nGlyph);
+    m_positions.append(QPointF(x, y + m_metrics.ascent()));
+}
+
+void CLogViewPainter::FlushGlyphs()
+{
+    if (m_glyphs.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(m_rawFont);
+    run.setGlyphIndexes(m_glyphs);
+    run.setPositions(m_positions);
+    m_painter.drawGlyphRun(QPointF(), run);
+    m_glyphs.clear();
+    m_positions.clear();
+}
+
+bool CLogViewPainter::FitsOneCell(quint32 nGlyph, int nPitch) const
+{
+    if (nGlyph == 0)
+        return false;
+    QPointF advance;
+    m_rawFont.advancesForGlyphIndexes(&nGlyph, &advance, 1);
+    return advance.x() < 1.5 * nPitch;
 }

@@ -52,6 +52,7 @@ private:
     // Draws cells left to right from x at a fixed pitch on their background.
     void DrawCells(int x, int y, QStringView cells, int nPitch, const QColor& text, const QColor& back);
     void DrawControl(int x, int y, int nPitch, char16_t c, const QColor& text, const QColor& back);
+    void DrawOther(int x, int y, int nPitch, QChar shown);
     void DrawFitted(int x, int y, int nWidth, const QString& strShown);
     void AddGlyph(quint32 nGlyph, int x, int y);
     void FlushGlyphs();
