@@ -16,8 +16,13 @@ void CLogView::paintEvent(QPaintEvent* pEvent)
     m_host.SetStatusText(result.strStatus);
 }
 
+// The client area also changes when a scroll bar comes or goes: a view that
+// follows the log keeps its last row whole at the bottom.
 void CLogView::resizeEvent(QResizeEvent* pEvent)
 {
     QAbstractScrollArea::resizeEvent(pEvent);
-    RefreshView();
+    if (m_bFollow)
+        ScrollToRow(GetRowCount());
+    else
+        RefreshView();
 }

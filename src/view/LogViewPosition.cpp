@@ -1,7 +1,6 @@
 #include "view/LogView.h"
 
 #include <QScrollBar>
-#include <QSignalBlocker>
 
 int CLogView::Page() const
 {
@@ -69,11 +68,12 @@ void CLogView::Repaint()
 }
 
 // Qt's bars count positions, not items: a range of n rows seen a page at a
-// time has its last position at n - page.
+// time has its last position at n - page. The bars' signals stay on: the
+// scroll area shows or hides a bar when its range changes, and moving the
+// value scrolls nothing by itself.
 void CLogView::UpdateVScrollBar()
 {
     QScrollBar* pBar = verticalScrollBar();
-    const QSignalBlocker blocker(pBar);
     const int nPage = Page();
     pBar->setRange(0, qMax(0, GetRowCount() - nPage));
     pBar->setPageStep(qMax(1, nPage));
@@ -83,7 +83,6 @@ void CLogView::UpdateVScrollBar()
 void CLogView::UpdateHScrollBar()
 {
     QScrollBar* pBar = horizontalScrollBar();
-    const QSignalBlocker blocker(pBar);
     const int nPage = HPage();
     pBar->setRange(0, qMax(0, m_nMaxLineLen - nPage + 1));
     pBar->setPageStep(qMax(1, nPage));
