@@ -37,6 +37,7 @@ void CompareWithReference(const CLogStore& store, const QByteArray& bytes)
         QCOMPARE(line.m_nEntryStart, expected.nEntryStart);
         QCOMPARE(line.m_nPosInEntry, expected.nPosInEntry);
         QCOMPARE(line.m_nLineNumber, i + 1);
+        QCOMPARE(store.m_arrLines.HasFlag(i, CLineIndex::Plain), expected.bPlain);
         int nCont = 0;
         if (expected.nPosInEntry == 0)
             while (i + nCont + 1 < reference.lines.size() && reference.lines[i + nCont + 1].nPosInEntry > 0)
@@ -66,7 +67,7 @@ QByteArray RandomLog(QRandomGenerator& random, int nLines)
         "2021-03-14 10:00:00 start", "  at step 1", "\tat tabbed", "=== Log opened UTC 2021-03-14",
         "x === Log closed. y", "2021/03/14 slashes", "9999-99-99", "2021-03-1", "caf\xC3\xA9 cr\xC3\xA8me",
         "bad \xFF\xFE bytes", "nul\x00inside", "cut \xE2\x82", "", "emoji \xF0\x9F\x98\x80 here", "a\rb",
-        "2021-03-14\t tab after date", "\xE6\x97\xA5\xE6\x9C\xAC-03-14 wide",
+        "2021-03-14\t tab after date", "\xE6\x97\xA5\xE6\x9C\xAC-03-14 wide", "cr\r", "x\r\r",
     };
     QByteArray bytes;
     if (random.bounded(2))

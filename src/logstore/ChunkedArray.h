@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -23,7 +25,7 @@ public:
     void push_back(const T& value)
     {
         if ((m_nSize >> ChunkBits) == m_chunks.size())
-            m_chunks.push_back(std::make_unique_for_overwrite<T[]>(kChunkSize));
+            AddChunk();
         (*this)[m_nSize++] = value;
     }
 
@@ -41,6 +43,9 @@ public:
     }
 
 private:
+    // Out of line: push_back stays small enough to inline in the loops that fill the array.
+    Q_NEVER_INLINE void AddChunk() { m_chunks.push_back(std::make_unique_for_overwrite<T[]>(kChunkSize)); }
+
     std::vector<std::unique_ptr<T[]>> m_chunks;
     std::size_t m_nSize = 0;
 };

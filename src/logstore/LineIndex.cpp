@@ -1,23 +1,5 @@
 #include "logstore/LineIndex.h"
 
-void CLineIndex::Append(qint64 nStart, qint64 nBytes, quint8 nFlags)
-{
-    Q_ASSERT(m_flags.empty() || nStart == m_nEnd);
-    const int i = size();
-    if (nFlags & FirstOfEntry)
-        m_nLastEntryStart = i;
-    if ((i & ((1 << kAnchorBits) - 1)) == 0)
-        m_anchors.push_back({nStart, m_nLastEntryStart});
-    if (nBytes >= kLongLine) {
-        m_lengths.push_back(kLongLine);
-        m_longLengths.insert(i, nBytes);
-    } else {
-        m_lengths.push_back(quint16(nBytes));
-    }
-    m_flags.push_back(nFlags);
-    m_nEnd = nStart + nBytes;
-}
-
 void CLineIndex::Clear()
 {
     m_lengths.clear();

@@ -19,6 +19,7 @@ public:
         Marked = 0x08,       // marked by the user
     };
 
+    // Inline: it runs once per line of every file read.
     void Append(qint64 nStart, qint64 nBytes, quint8 nFlags);
     void Clear();
 
@@ -56,3 +57,21 @@ private:
     int m_nLastEntryStart = -1;
     qint64 m_nEnd = 0;
 };
+
+inline void CLineIndex::Append(qint64 nStart, qint64 nBytes, quint8 nFlags)
+{
+    Q_ASSERT(m_flags.empty() || nStart == m_nEnd);
+    const int i = size();
+    if (nFlags & FirstOfEntry)
+        m_nLastEntryStart = i;
+    if ((i & ((1 << kAnchorBits) - 1)) == 0)
+        m_anchors.push_back({nStart, m_nLastEntryStart});
+    if (nBytes >= kLongLine) {
+        m_lengths.push_back(kLongLine);
+        m_longLengths.insert(i, nBytes);
+    } else {
+        m_lengths.push_back(quint16(nBytes));
+    }
+    m_flags.push_back(nFlags);
+    m_nEnd = nStart + nBytes;
+}

@@ -7,6 +7,16 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <optional>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define TARNWELL_SCANNER_SSE2
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define TARNWELL_SCANNER_AVX2
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -65,6 +75,175 @@ SUnitStats ScanUnits(const unsigned char* units, qint64 nUnits)
     return stats;
 }
 
+// One bit per byte of a 64-byte word, bit k for byte k.
+struct SByteMasks
+{
+    quint64 nLf = 0;
+    quint64 nTab = 0;
+    quint64 nHigh = 0;       // a byte outside ASCII
+    quint64 nCtlOrHigh = 0;  // below 0x20, DEL or outside ASCII
+    quint64 nFirst = 0;      // the byte c0
+    quint64 nSecond = 0;     // the byte c1
+};
+
+// Classifies nWords words from p into out, in one call: the constants and
+// the dispatch cost once per batch, not once per word.
+using MaskFunction = void (*)(const unsigned char* p, qint64 nWords, unsigned char c0, unsigned char c1,
+                              SByteMasks* out);
+
+#ifndef TARNWELL_SCANNER_SSE2
+constexpr quint64 kOnes = 0x0101010101010101ULL;
+constexpr quint64 kHighBits = 0x8080808080808080ULL;
+constexpr quint64 kLowBits = 0x7F7F7F7F7F7F7F7FULL;
+
+// The high bit of each byte of n where that byte is zero.
+quint64 ZeroBytes(quint64 n)
+{
+    return ~(((n & kLowBits) + kLowBits) | n | kLowBits);
+}
+
+// The high bits of the bytes of n, as the low eight bits.
+quint64 GatherHighBits(quint64 n)
+{
+    return ((n & kHighBits) * 0x0002040810204081ULL) >> 56;
+}
+
+// Eight bytes at a time in plain integers.
+void ScalarMasks(const unsigned char* p, qint64 nWords, unsigned char c0, unsigned char c1, SByteMasks* out)
+{
+    for (qint64 w = 0; w < nWords; ++w, p += 64) {
+        SByteMasks m;
+        for (int k = 0; k < 64; k += 8) {
+            quint64 n;
+            std::memcpy(&n, p + k, sizeof n);
+            const auto bits = [k](quint64 nHigh) { return GatherHighBits(nHigh) << k; };
+            m.nLf |= bits(ZeroBytes(n ^ ('\n' * kOnes)));
+            m.nTab |= bits(ZeroBytes(n ^ ('\t' * kOnes)));
+            m.nHigh |= bits(n);
+            // Below 0x20: the low seven bits do not reach 0x80 with 0x60 added.
+            m.nCtlOrHigh |= bits(~((n & kLowBits) + 0x60 * kOnes) | n | ZeroBytes(n ^ (0x7F * kOnes)));
+            m.nFirst |= bits(ZeroBytes(n ^ (c0 * kOnes)));
+            if (c1 != c0)
+                m.nSecond |= bits(ZeroBytes(n ^ (c1 * kOnes)));
+        }
+        if (c1 == c0)
+            m.nSecond = m.nFirst;
+        out[w] = m;
+    }
+}
+#endif
+
+#ifdef TARNWELL_SCANNER_SSE2
+void Sse2Masks(const unsigned char* p, qint64 nWords, unsigned char c0, unsigned char c1, SByteMasks* out)
+{
+    for (qint64 w = 0; w < nWords; ++w, p += 64) {
+        SByteMasks m;
+        for (int k = 0; k < 64; k += 16) {
+            const auto bits = [k](__m128i v) { return quint64(unsigned(_mm_movemask_epi8(v))) << k; };
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            m.nLf |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+            m.nTab |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+            m.nHigh |= bits(v);
+            // Signed, one up: DEL and the bytes from 0x80 wrap below 0x21.
+            m.nCtlOrHigh |= bits(_mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(0x21)));
+            m.nFirst |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(c0))));
+            if (c1 != c0)
+                m.nSecond |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(c1))));
+        }
+        if (c1 == c0)
+            m.nSecond = m.nFirst;
+        out[w] = m;
+    }
+}
+#endif
+
+#ifdef TARNWELL_SCANNER_AVX2
+__attribute__((target("avx2"))) quint64 Bits(__m256i v, int k)
+{
+    return quint64(unsigned(_mm256_movemask_epi8(v))) << k;
+}
+
+__attribute__((target("avx2")))
+void Avx2Masks(const unsigned char* p, qint64 nWords, unsigned char c0, unsigned char c1, SByteMasks* out)
+{
+    for (qint64 w = 0; w < nWords; ++w, p += 64) {
+        SByteMasks m;
+        for (int k = 0; k < 64; k += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+            m.nLf |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')), k);
+            m.nTab |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t')), k);
+            m.nHigh |= Bits(v, k);
+            // Signed, one up: DEL and the bytes from 0x80 wrap below 0x21.
+            m.nCtlOrHigh |= Bits(_mm256_cmpgt_epi8(_mm256_set1_epi8(0x21), _mm256_add_epi8(v, _mm256_set1_epi8(1))), k);
+            m.nFirst |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(char(c0))), k);
+            if (c1 != c0)
+                m.nSecond |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(char(c1))), k);
+        }
+        if (c1 == c0)
+            m.nSecond = m.nFirst;
+        out[w] = m;
+    }
+}
+#endif
+
+// The fastest of the above that this processor runs.
+MaskFunction ChooseMasks()
+{
+#ifdef TARNWELL_SCANNER_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return Avx2Masks;
+#endif
+#ifdef TARNWELL_SCANNER_SSE2
+    return Sse2Masks;
+#else
+    return ScalarMasks;
+#endif
+}
+
+// What the line logic needs of a word.
+struct SWordMasks
+{
+    quint64 nLf = 0;
+    quint64 nHigh = 0;
+    quint64 nCtl = 0;     // a control character of the text: not a line end
+    quint64 nTab = 0;
+    quint64 nMarker = 0;  // where a marker may start
+};
+
+// The masks of the word at p. bLfAfter: the byte after it is a LF, so that
+// a CR in its last byte is a line end, not text. nPrefix: how many bytes
+// (c0, c1) all markers start with, -1 without markers.
+SWordMasks WordMasks(const SByteMasks& b, const unsigned char* p, bool bLfAfter, int nPrefix)
+{
+    SWordMasks m{b.nLf, b.nHigh, b.nCtlOrHigh & ~b.nHigh & ~b.nLf, b.nTab, 0};
+    // A CR just before a LF ends the line: it is not text.
+    for (quint64 nEnds = m.nCtl & (b.nLf >> 1 | quint64(bLfAfter) << 63); nEnds != 0; nEnds &= nEnds - 1)
+        if (p[std::countr_zero(nEnds)] == '\r')
+            m.nCtl &= ~(nEnds & (~nEnds + 1));
+    // A superset of the marker starts: the successor of the last byte is unseen.
+    if (nPrefix == 0)
+        m.nMarker = ~quint64(0);
+    else if (nPrefix == 1)
+        m.nMarker = b.nFirst;
+    else if (nPrefix == 2)
+        m.nMarker = b.nFirst & (b.nSecond >> 1 | quint64(1) << 63);
+    return m;
+}
+
+// Lines have few tabs: most words hold none or one.
+int CountBits(quint64 n)
+{
+    return (n & (n - 1)) != 0 ? std::popcount(n) : int(n != 0);
+}
+
+bool FitsTemplate(char16_t t, char16_t c)
+{
+    if (t == u'X')
+        return c >= u'0' && c <= u'9';
+    return t != u'-' || c == u'-';
+}
+
 const unsigned char* FindLf(const unsigned char* from, const unsigned char* to)
 {
     const void* lf = std::memchr(from, '\n', std::size_t(to - from));
@@ -100,6 +279,26 @@ void CLineScanner::SetPatterns(const QString& strEntryTemplate, const QStringLis
         m_markersUtf8.push_back(marker.toStdString());
         m_markersUtf16.push_back(marker.toStdU16String());
         m_nMaxMarker = std::max(m_nMaxMarker, m_markersUtf8.back().size());
+    }
+    // Each template unit as a range of units that surely fit it: ASCII
+    // after the tab, which stands for four units.
+    const std::size_t nPadded = std::max<std::size_t>(16, std::size_t(strEntryTemplate.size()));
+    m_templateLow.assign(nPadded, 0);
+    m_templateSpan.assign(nPadded, 0xFF);
+    for (qsizetype i = 0; i < strEntryTemplate.size(); ++i) {
+        const QChar t = strEntryTemplate[i];
+        const unsigned char nLow = t == u'X' ? '0' : t == u'-' ? '-' : 0x0A;
+        const unsigned char nHigh = t == u'X' ? '9' : t == u'-' ? '-' : 0x7F;
+        m_templateLow[std::size_t(i)] = nLow;
+        m_templateSpan[std::size_t(i)] = nHigh - nLow;
+    }
+    m_markerPrefix.clear();
+    if (!m_markersUtf8.empty()) {
+        m_markerPrefix = m_markersUtf8.front().substr(0, 2);
+        for (const std::string& marker : m_markersUtf8)
+            m_markerPrefix.resize(std::size_t(std::mismatch(m_markerPrefix.begin(), m_markerPrefix.end(),
+                                                            marker.begin(), marker.end()).first
+                                              - m_markerPrefix.begin()));
     }
 }
 
@@ -148,7 +347,16 @@ void CLineScanner::FeedUnits(const Unit* units, qint64 nUnits)
 {
     if (m_pending.bActive && !m_pending.bHasMarker && MarkerAcrossFeeds(units, nUnits))
         m_pending.bHasMarker = true;
-    for (qint64 nPos = 0; nPos < nUnits;) {
+    qint64 nPos = 0;
+    if constexpr (std::is_same_v<Unit, unsigned char>) {
+        // The first line may finish the pending one; the rest lie whole in this feed.
+        const qint64 nLf = FindLf(units, units + nUnits) - units;
+        if (nLf < nUnits) {
+            EmitLine(units, 0, nLf);
+            nPos = EmitWholeLines(units, nLf + 1, nUnits);
+        }
+    }
+    while (nPos < nUnits) {
         const qint64 nLf = FindLf(units + nPos, units + nUnits) - units;
         if (nLf == nUnits) {
             AddToPending(units, nPos, nUnits);
@@ -236,57 +444,166 @@ void CLineScanner::AddToPending(const Unit* units, qint64 nFrom, qint64 nEnd)
 template <typename Unit>
 void CLineScanner::EmitLine(const Unit* units, qint64 nFrom, qint64 nLf)
 {
-    const bool bUtf8 = m_encoding == EEncoding::Utf8;
-    bool bCrLf = false;
-    qint64 nTextEnd = nLf;
-    if (nLf > nFrom && units[nLf - 1] == '\r') {
-        bCrLf = true;
-        --nTextEnd;
-    } else if (nLf == nFrom && m_pending.bCr) {
-        bCrLf = true;
-        m_pending.bCr = false;
-    }
+    const bool bCrLf = nLf > nFrom && units[nLf - 1] == '\r';
     const Unit* text = units + nFrom;
-    const qint64 nText = nTextEnd - nFrom;
+    const qint64 nText = nLf - nFrom - qint64(bCrLf);
     const SUnitStats stats = ScanUnits(text, nText);
-
-    SScannedLine line;
-    line.bCrLf = bCrLf;
-    if (m_pending.bActive) {
-        ResolveHeldCr();
-        const bool bHigh = m_pending.bHigh || (stats.bHigh && bUtf8);
-        line.nStart = m_pending.nStart;
-        line.bPlain = bUtf8 && !bHigh && !m_pending.bCtl && !stats.bCtl;
-        const qint64 nUnitsSum = m_pending.nUnits + nText + 3 * stats.nTabs;
-        line.nUnits = bHigh || nUnitsSum > INT_MAX ? -1 : int(nUnitsSum);
-        AppendRawHead(m_pending.rawHead, text, nText);
-        BuildHead(m_pending.rawHead);
-        line.bStartsEntry = m_pending.bHasMarker || ContainsMarker(text, nText) || HeadMatchesTemplate();
-    } else {
-        line.nStart = ByteOffset(nFrom);
-        line.bPlain = bUtf8 && !stats.bHigh && !stats.bCtl;
-        if (bUtf8 && stats.bHigh) {
-            line.nUnits = int(TextCodec::Decode(m_encoding,
-                QByteArrayView(reinterpret_cast<const char*>(text), nText)).size());
-        } else {
-            const qint64 nUnitsSum = nText + 3 * stats.nTabs;
-            line.nUnits = nUnitsSum > INT_MAX ? -1 : int(nUnitsSum);
-        }
-        if (line.bPlain) {
-            m_head.resize(std::size_t(std::min<qint64>(nText, HeadUnits())));
-            std::copy_n(text, m_head.size(), m_head.begin());
-        } else {
-            m_rawHead.clear();
-            AppendRawHead(m_rawHead, text, nText);
-            BuildHead(m_rawHead);
-        }
-        // Most first lines have the template: the marker search is the slow test.
-        line.bStartsEntry = HeadMatchesTemplate() || ContainsMarker(text, nText);
+    if (!m_pending.bActive) {
+        EmitWhole(text, nText, nText, ByteOffset(nFrom), bCrLf, stats.bHigh, stats.bCtl, stats.nTabs, true);
+        return;
     }
+    const bool bUtf8 = m_encoding == EEncoding::Utf8;
+    SScannedLine line;
+    // A CR that ended the previous feed pairs with a LF that comes first.
+    const bool bHeldCrEnds = nLf == nFrom && m_pending.bCr;
+    line.bCrLf = bCrLf || bHeldCrEnds;
+    if (bHeldCrEnds)
+        m_pending.bCr = false;
+    ResolveHeldCr();
+    const bool bHigh = m_pending.bHigh || (stats.bHigh && bUtf8);
+    line.nStart = m_pending.nStart;
+    line.bPlain = bUtf8 && !bHigh && !m_pending.bCtl && !stats.bCtl;
+    const qint64 nUnitsSum = m_pending.nUnits + nText + 3 * stats.nTabs;
+    line.nUnits = bHigh || nUnitsSum > INT_MAX ? -1 : int(nUnitsSum);
+    AppendRawHead(m_pending.rawHead, text, nText);
+    BuildHead(m_pending.rawHead);
+    line.bStartsEntry = m_pending.bHasMarker || ContainsMarker(text, nText) || HeadMatchesTemplate();
     line.nBytes = ByteOffset(nLf + 1) - line.nStart;
     m_pending = {};
     if (m_onLine)
         m_onLine(line);
+}
+
+// Inlined in the loop over the lines of a feed, where it runs for almost every line.
+template <typename Unit>
+Q_ALWAYS_INLINE void CLineScanner::EmitWhole(const Unit* text, qint64 nText, qint64 nReadable, qint64 nStart, bool bCrLf,
+                             bool bHigh, bool bCtl, qint64 nTabs, bool bMaybeMarker)
+{
+    const bool bUtf8 = m_encoding == EEncoding::Utf8;
+    SScannedLine line;
+    line.nStart = nStart;
+    line.nBytes = (nText + qint64(bCrLf) + 1) * m_nUnitBytes;
+    line.bCrLf = bCrLf;
+    line.bPlain = bUtf8 && !bHigh && !bCtl;
+    if (bUtf8 && bHigh) {
+        line.nUnits = int(TextCodec::Decode(m_encoding,
+            QByteArrayView(reinterpret_cast<const char*>(text), nText)).size());
+    } else {
+        const qint64 nUnitsSum = nText + 3 * nTabs;
+        line.nUnits = nUnitsSum > INT_MAX ? -1 : int(nUnitsSum);
+    }
+    // Most first lines have the template: the marker search is the slow test.
+    const std::optional<bool> quick = nText >= HeadUnits() ? QuickTemplateTest(text, nReadable) : std::nullopt;
+    line.bStartsEntry = (quick ? *quick : TextMatchesTemplate(text, nText))
+        || (bMaybeMarker && ContainsMarker(text, nText));
+    if (m_onLine)
+        m_onLine(line);
+}
+
+qint64 CLineScanner::EmitWholeLines(const unsigned char* units, qint64 nFrom, qint64 nUnits)
+{
+    constexpr qint64 kWord = 64;
+    constexpr qint64 kBatch = 64;  // words classified at once: 4 KiB, in L1 still
+    static const MaskFunction masks = ChooseMasks();
+    const int nPrefix = m_markersUtf8.empty() ? -1 : int(m_markerPrefix.size());
+    const auto c0 = static_cast<unsigned char>(nPrefix > 0 ? m_markerPrefix[0] : 0);
+    const auto c1 = static_cast<unsigned char>(nPrefix > 1 ? m_markerPrefix[1] : c0);
+    SByteMasks batch[kBatch];
+    // What the current line has shown so far, over the words it spans.
+    quint64 nHigh = 0;
+    quint64 nCtl = 0;
+    quint64 nMarker = 0;
+    qint64 nTabs = 0;
+    qint64 nStart = nFrom;
+    for (qint64 nBase = nFrom; nBase < nUnits;) {
+        qint64 nWords = std::min(kBatch, (nUnits - nBase) / kWord);
+        if (nWords > 0) {
+            masks(units + nBase, nWords, c0, c1, batch);
+        } else {
+            // Spaces pad the last word: they are neither line ends nor flagged.
+            unsigned char padded[kWord];
+            std::memset(padded, ' ', sizeof padded);
+            std::memcpy(padded, units + nBase, std::size_t(nUnits - nBase));
+            masks(padded, 1, c0, c1, batch);
+            nWords = 1;
+        }
+        for (qint64 w = 0; w < nWords; ++w, nBase += kWord) {
+            const bool bLfAfter = nBase + kWord < nUnits && units[nBase + kWord] == '\n';
+            const SWordMasks m = WordMasks(batch[w], units + nBase, bLfAfter, nPrefix);
+            quint64 nRest = ~quint64(0);  // the bits after the last line feed seen
+            for (quint64 nLfs = m.nLf; nLfs != 0; nLfs &= nLfs - 1) {
+                const quint64 nLfBit = nLfs & (~nLfs + 1);
+                const quint64 nLine = nRest & (nLfBit - 1);
+                const qint64 nLf = nBase + std::countr_zero(nLfs);
+                const bool bCrLf = nLf > nStart && units[nLf - 1] == '\r';
+                EmitWhole(units + nStart, nLf - nStart - qint64(bCrLf), nUnits - nStart, ByteOffset(nStart), bCrLf,
+                          (nHigh | (m.nHigh & nLine)) != 0, (nCtl | (m.nCtl & nLine)) != 0,
+                          nTabs + CountBits(m.nTab & nLine), (nMarker | (m.nMarker & nLine)) != 0);
+                nStart = nLf + 1;
+                nRest = ~(nLfBit | (nLfBit - 1));
+                nHigh = nCtl = nMarker = 0;
+                nTabs = 0;
+            }
+            nHigh |= m.nHigh & nRest;
+            nCtl |= m.nCtl & nRest;
+            nMarker |= m.nMarker & nRest;
+            nTabs += CountBits(m.nTab & nRest);
+        }
+    }
+    return nStart;
+}
+
+// While the first units are ASCII they give the head directly, a tab as
+// four spaces: only lines with other units there need the head built.
+template <typename Unit>
+bool CLineScanner::TextMatchesTemplate(const Unit* text, qint64 nText)
+{
+    const qint64 nHead = HeadUnits();
+    for (qint64 i = 0, nPos = 0; nPos < nHead; ++i) {
+        if (i == nText)
+            return false;
+        const char16_t c = text[i];
+        if (c >= 0x80) {
+            m_rawHead.clear();
+            AppendRawHead(m_rawHead, text, nText);
+            BuildHead(m_rawHead);
+            return HeadMatchesTemplate();
+        }
+        const int nWidth = c == u'\t' ? 4 : 1;
+        for (const qint64 nEnd = std::min(nPos + nWidth, nHead); nPos < nEnd; ++nPos)
+            if (!FitsTemplate(m_strTemplate[nPos].unicode(), nWidth == 1 ? c : u' '))
+                return false;
+    }
+    return true;
+}
+
+// Whether the first units match the template, when a quick test can tell:
+// units that lie in their ranges match; the first unit outside its range
+// that is ASCII from LF up stands for itself in the head and fits no range.
+template <typename Unit>
+Q_ALWAYS_INLINE std::optional<bool> CLineScanner::QuickTemplateTest(const Unit* text, qint64 nReadable) const
+{
+#ifdef TARNWELL_SCANNER_SSE2
+    if constexpr (std::is_same_v<Unit, unsigned char>) {
+        if (nReadable >= 16 && HeadUnits() <= 16) {
+            const auto load = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+            const __m128i nOver = _mm_subs_epu8(_mm_sub_epi8(load(text), load(m_templateLow.data())),
+                                                load(m_templateSpan.data()));
+            const unsigned nOutside = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(nOver, _mm_setzero_si128()))) & 0xFFFF;
+            if (nOutside == 0)
+                return true;
+            const unsigned char c = text[std::countr_zero(nOutside)];
+            if (c >= 0x0A && c < 0x80)
+                return false;
+            return std::nullopt;
+        }
+    }
+#endif
+    Q_UNUSED(nReadable);
+    bool bOutside = false;
+    for (qsizetype i = 0; i < HeadUnits(); ++i)
+        bOutside |= char16_t(text[i] - m_templateLow[std::size_t(i)]) > m_templateSpan[std::size_t(i)];
+    return bOutside ? std::nullopt : std::optional<bool>(true);
 }
 
 void CLineScanner::BuildHead(const std::u16string& rawHead)
@@ -322,13 +639,8 @@ bool CLineScanner::MatchesTemplate(QStringView text, QStringView entryTemplate)
 {
     if (text.size() < entryTemplate.size())
         return false;
-    for (qsizetype i = 0; i < entryTemplate.size(); ++i) {
-        const QChar t = entryTemplate[i];
-        const QChar c = text[i];
-        if (t == u'X' && (c < u'0' || c > u'9'))
+    for (qsizetype i = 0; i < entryTemplate.size(); ++i)
+        if (!FitsTemplate(entryTemplate[i].unicode(), text[i].unicode()))
             return false;
-        if (t == u'-' && c != u'-')
-            return false;
-    }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,20 @@ private:
     void AddToPending(const Unit* units, qint64 nFrom, qint64 nEnd);
     template <typename Unit>
     void EmitLine(const Unit* units, qint64 nFrom, qint64 nLf);
+    // Hands over a line that lies whole in the current feed.
+    template <typename Unit>
+    void EmitWhole(const Unit* text, qint64 nText, qint64 nReadable, qint64 nStart, bool bCrLf,
+                   bool bHigh, bool bCtl, qint64 nTabs, bool bMaybeMarker);
+    // Emits every line ending in units[nFrom, nUnits) in one pass over the
+    // bytes; returns the offset just past the last line feed.
+    qint64 EmitWholeLines(const unsigned char* units, qint64 nFrom, qint64 nUnits);
+    template <typename Unit>
+    bool TextMatchesTemplate(const Unit* text, qint64 nText);
+    // A quick test that tells most heads, for a text at least as long as
+    // the template; nReadable: units that may be read from text, beyond its
+    // end too.
+    template <typename Unit>
+    std::optional<bool> QuickTemplateTest(const Unit* text, qint64 nReadable) const;
     template <typename Unit>
     void AppendRawHead(std::u16string& rawHead, const Unit* units, qint64 nUnits) const;
 
@@ -84,9 +99,14 @@ private:
 
     LineHandler m_onLine;
     QString m_strTemplate;
+    // Per template unit, the least unit that surely fits it and how far
+    // above it fitting units go; padded to 16 units that anything fits.
+    std::vector<unsigned char> m_templateLow = std::vector<unsigned char>(16, 0);
+    std::vector<unsigned char> m_templateSpan = std::vector<unsigned char>(16, 0xFF);
     std::vector<std::string> m_markersUtf8;
     std::vector<std::u16string> m_markersUtf16;
     std::size_t m_nMaxMarker = 0;
+    std::string m_markerPrefix;  // the first bytes (at most two) all markers share
 
     EEncoding m_encoding = EEncoding::Utf8;
     int m_nUnitBytes = 1;

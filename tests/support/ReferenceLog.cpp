@@ -1,5 +1,7 @@
 #include "ReferenceLog.h"
 
+#include <algorithm>
+
 namespace {
 
 bool StartsEntry(const QString& strText)
@@ -42,7 +44,8 @@ SReferenceLog BuildReferenceLog(const QByteArray& utf8Bytes)
         }
         if (bFirst)
             nEntryStart = nIndex;
-        log.lines.append({strText, nEntryStart, nIndex - nEntryStart});
+        const bool bPlain = std::all_of(part.begin(), part.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+        log.lines.append({strText, nEntryStart, nIndex - nEntryStart, bPlain});
         log.nMaxLineLen = qMax(log.nMaxLineLen, int(strText.size()));
     }
     return log;

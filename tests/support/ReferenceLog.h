@@ -11,6 +11,7 @@ struct SReferenceLine
     QString strText;
     int nEntryStart = -1;
     int nPosInEntry = 0;
+    bool bPlain = false;  // every byte printable ASCII
 };
 
 struct SReferenceLog
