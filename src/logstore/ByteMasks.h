@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtGlobal>
+
+// SSE2 is on every x86-64 processor; elsewhere plain integers do.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define TARNWELL_SCANNER_SSE2
+#include <emmintrin.h>
+#endif
+
+// One bit per byte of a 64-byte word, bit k for byte k: what the line
+// scanner needs to know of every byte of a file, found in one pass.
+struct SByteMasks
+{
+    quint64 nLf = 0;
+    quint64 nTab = 0;
+    quint64 nHigh = 0;       // a byte outside ASCII
+    quint64 nCtlOrHigh = 0;  // below 0x20, DEL or outside ASCII
+    quint64 nFirst = 0;      // the byte c0
+    quint64 nSecond = 0;     // the byte c1
+};
+
+// Classifies nWords 64-byte words from p into out, in one call: the
+// constants and the dispatch cost once per batch, not once per word.
+using MaskFunction = void (*)(const unsigned char* p, qint64 nWords, unsigned char c0, unsigned char c1,
+                              SByteMasks* out);
+
+// The fastest classifier that this processor runs (AVX2, SSE2, or plain
+// 64-bit integers).
+MaskFunction ChooseMasks();
