@@ -1,3 +1,4 @@
+#include "BenchLog.h"
 #include "logstore/LogStore.h"
 
 #include <QCoreApplication>
@@ -19,24 +20,6 @@ namespace {
 
 constexpr qint64 kBlock = 1 << 20;
 constexpr double kMiB = 1 << 20;
-
-// The log at strPath, or else a generated one of nMegabytes MiB, kept for
-// later runs. The generator runs in its own process so that its memory does
-// not count in this one's peak. Empty on failure.
-QString PrepareLog(const QString& strPath, qint64 nMegabytes)
-{
-    if (!strPath.isEmpty() && QFileInfo(strPath).isFile())
-        return strPath;
-    const QString strLog = QDir::tempPath() + QStringLiteral("/tarnwell-bench-%1MB.log").arg(nMegabytes);
-    if (QFileInfo(strLog).isFile())
-        return strLog;
-    std::printf("generating: %s\n", qPrintable(strLog));
-    std::fflush(stdout);
-    const QString strGenerator = QCoreApplication::applicationDirPath() + QStringLiteral("/tarnwell_genlog");
-    if (QProcess::execute(strGenerator, {strLog, QString::number(nMegabytes)}) != 0)
-        return {};
-    return strLog;
-}
 
 // Reads the file in blocks into one buffer and counts its line feeds.
 // -1 when it cannot be opened.
@@ -95,7 +78,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s [PATH] [SIZE_MB]\n", argv[0]);
         return 2;
     }
-    const QString strPath = PrepareLog(args.value(1), nMegabytes);
+    const QString strPath = PrepareBenchLog(args.value(1), nMegabytes);
     if (strPath.isEmpty()) {
         std::fprintf(stderr, "%s: cannot generate the log\n", argv[0]);
         return 1;

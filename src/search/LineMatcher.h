@@ -1,0 +1,78 @@
+#pragma once
+
+#include "logstore/TextCodec.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <vector>
+
+class CLogStore;
+
+// Finds the lines of a log whose text, as the view shows it, contains a
+// text: exact UTF-16 code units, case-sensitive, overlapping occurrences
+// counted. Whole-log scans read the file in large blocks and compare bytes
+// where bytes tell, decoding only the lines where they do not.
+class CLineMatcher
+{
+public:
+    CLineMatcher(const CLogStore& store, const QString& strNeedle);
+
+    // Replaces arrCols with the start column of every occurrence of
+    // strNeedle in strText, ascending; strNeedle must not be empty.
+    static void FindMatchColumns(QList<int>& arrCols, QStringView strText, QStringView strNeedle);
+
+    // Whether line i contains the needle; with nPos >= 0, whether one
+    // occurrence starts exactly at column nPos.
+    bool LineMatches(int nLine, int nPos = -1) const;
+
+    // Every line that contains the needle, ascending; with nPos >= 0 only
+    // the first lines of entries with an occurrence at column nPos.
+    QList<int> MatchingLines(int nPos = -1) const;
+
+    // The first line from nFrom to nTo, both included, going down the file
+    // when nFrom <= nTo and up it otherwise, that contains the needle and
+    // that accept takes; -1 when there is none.
+    int FindLine(int nFrom, int nTo, const std::function<bool(int)>& accept) const;
+
+private:
+    // How far the needle's UTF-8 bytes tell where the decoded text holds it.
+    enum class ENeedle {
+        Exact,   // every character is its own bytes
+        Spaced,  // also spaces, which a TAB's expansion can make
+        Decoded, // also characters that odd bytes decode to: only decoding tells
+    };
+
+    // One thread's reading: its file, block buffer and line ends.
+    struct SScan;
+
+    void ChooseKey();
+    void ChooseRareBytes();
+    std::vector<SScan> OpenScans() const;
+    // The matching lines of [nFrom, nTo), ascending, read by the scans in parallel.
+    QList<int> MatchingIn(std::vector<SScan>& scans, int nFrom, int nTo, int nPos) const;
+    void ScanLines(SScan& scan, int nFrom, int nTo, int nPos, QList<int>& arrOut) const;
+    void ScanBlock(const SScan& scan, int nFirst, int nPos, QList<int>& arrOut) const;
+    bool LongLineMatches(SScan& scan, int nLine, qint64 nStart, int nPos) const;
+    // Whether a line matches, from the bytes of its text alone.
+    bool TextMatches(QByteArrayView text, EEncoding encoding, quint8 nFlags, int nPos) const;
+    bool IsCandidate(quint8 nFlags, int nPos) const;
+    // Whether finding the key in a line's text is enough.
+    bool KeyHitDecides(int nPos) const { return nPos < 0 && m_eNeedle == ENeedle::Exact; }
+    // Offset of the first occurrence of the key in [p, p + n), -1 when none.
+    qsizetype FindKey(const char* p, qsizetype n) const;
+
+    const CLogStore& m_store;
+    QString m_strNeedle;
+    QByteArray m_needleBytes;
+    ENeedle m_eNeedle = ENeedle::Exact;
+    // The longest run of the needle that any matching UTF-8 line holds as
+    // bytes; empty when there is none.
+    QByteArray m_key;
+    // Positions of the key's two rarest bytes, compared first.
+    int m_nRareA = 0;
+    int m_nRareB = 0;
+};
