@@ -1,7 +1,7 @@
+#include "FakeHost.h"
 #include "LogGenerator.h"
+#include "ScriptedPrompter.h"
 #include "view/LogView.h"
-#include "view/LogViewHost.h"
-#include "view/Prompter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,24 +25,12 @@ constexpr int kFrames = 200;
 constexpr double kMiB = 1 << 20;
 
 // Counts the paints, through the status line that every paint sets.
-class CBenchHost : public CLogViewHost
+class CBenchHost : public CFakeHost
 {
 public:
-    void ResetControls(bool) override {}
     void SetStatusText(const QString&) override { ++m_nPaints; }
 
     int m_nPaints = 0;
-};
-
-class CBenchPrompter : public CPrompter
-{
-public:
-    void ShowError(QWidget*, const QString& strText, const QString&) override
-    {
-        std::fprintf(stderr, "error: %s\n", qPrintable(strText));
-    }
-    bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
-    QString AskOpenPath(QWidget*, const QString&) override { return {}; }
 };
 
 QString TempPath(const QString& strName)
@@ -109,7 +97,7 @@ struct SCase
 bool RunCase(const SCase& c)
 {
     CBenchHost host;
-    CBenchPrompter prompter;
+    CScriptedPrompter prompter;
     CLogView view(host, prompter);
     view.resize(1100, 500);
     view.show();

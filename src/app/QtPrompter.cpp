@@ -1,5 +1,7 @@
 #include "app/QtPrompter.h"
 
+#include "app/AboutDlg.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -22,4 +24,9 @@ QString CQtPrompter::AskOpenPath(QWidget* pOwner, const QString& strFilter)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+void CQtPrompter::ShowAbout(QWidget* pOwner)
+{
+    CAboutDlg(pOwner).exec();
 }

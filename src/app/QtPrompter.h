@@ -9,4 +9,5 @@ public:
     void ShowError(QWidget* pOwner, const QString& strText, const QString& strCaption) override;
     bool AskYesNo(QWidget* pOwner, const QString& strText, const QString& strCaption) override;
     QString AskOpenPath(QWidget* pOwner, const QString& strFilter) override;
+    void ShowAbout(QWidget* pOwner) override;
 };

@@ -105,19 +105,16 @@ void CLogStore::StoreLine(const SScannedLine& line)
     if (line.bPlain)
         nFlags |= CLineIndex::Plain;
     m_arrLines.Append(line.nStart, line.nBytes, nFlags);
+    if (m_bFiltered)
+        FilterAppendedLine(nIndex);
 
-    const int nUnits = line.nUnits >= 0 ? line.nUnits : MeasureLine(nIndex);
+    // Only lines whose bytes cannot tell their length (non-ASCII text cut by
+    // a read) are read back to be measured.
+    const int nUnits = line.nUnits >= 0 ? line.nUnits : LineTextLength(nIndex);
     if (nUnits > m_nMaxLineLen) {
         m_nMaxLineLen = nUnits;
         OnMaxLineLenGrown();
     }
-}
-
-// Only lines whose length bytes cannot tell (non-ASCII text cut by a read)
-// are read back to be measured.
-int CLogStore::MeasureLine(int i) const
-{
-    return int(qMin<qsizetype>(LineText(i).size(), INT_MAX));
 }
 
 void CLogStore::CloseLog()
@@ -172,6 +169,13 @@ QString CLogStore::LineText(int i) const
     const qint64 nEnd = m_arrLines.HasFlag(i, CLineIndex::CrLf) ? 2 * nUnit : nUnit;
     const qint64 nStart = m_arrLines.LineStart(i);
     return TextCodec::Decode(encoding, ReadBytes(nStart, m_arrLines.LineBytes(i) - nEnd));
+}
+
+int CLogStore::LineTextLength(int i) const
+{
+    if (m_arrLines.HasFlag(i, CLineIndex::Plain))
+        return int(m_arrLines.LineBytes(i) - (m_arrLines.HasFlag(i, CLineIndex::CrLf) ? 2 : 1));
+    return int(LineText(i).size());
 }
 
 QByteArray CLogStore::ReadBytes(qint64 nOffset, qint64 nBytes) const

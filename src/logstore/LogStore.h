@@ -40,6 +40,8 @@ public:
     // The stored line i (0 <= i < m_arrLines.size()), decoded from the file.
     CLine Line(int i) const;
     QString LineText(int i) const;
+    // Length of LineText(i), without decoding lines whose bytes tell it.
+    int LineTextLength(int i) const;
     int EntryStart(int i) const { return m_arrLines.EntryStart(i); }
     // Number of continuation lines of the entry whose first line is i.
     int ContCount(int i) const;
@@ -66,13 +68,15 @@ public:
 protected:
     // Called when a line longer than every line before was stored.
     virtual void OnMaxLineLenGrown() {}
+    // Called for each line stored while m_bFiltered is set, once the line
+    // and its entry are in the store. A store without a view has no filter.
+    virtual void FilterAppendedLine(int /*nLine*/) {}
 
 private:
     void StoreLine(const SScannedLine& line);
     bool TextUnchanged();
     void RememberTail(const char* data, qint64 nBytes);
     QByteArray ReadBytes(qint64 nOffset, qint64 nBytes) const;
-    int MeasureLine(int i) const;
 
     // The last bytes read, compared at each pass to notice a file
     // rewritten in place.

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QList>
 
+class CLineMatcher;
 class CLogViewHost;
 class CPrompter;
 
@@ -80,8 +81,23 @@ public:
 
     void OnTimer();
 
+    // Searches from the selection for the search edit's text, occurrence by
+    // occurrence (bText) or entry by entry.
+    void SearchBackward(bool bText);
+    void SearchForward(bool bText);
+
+    // Shows only the entries holding the dialog's filter text (at column
+    // nPos of their first line when nPos >= 0), or every line again.
+    void ApplyFilter(int nPos);
+    void RemoveFilter();
+
+    void ShowStartMarker();
+    void SelectMarkBackward(bool bFromEnd);
+    void SelectMarkForward(bool bFromStart);
+
 protected:
     void OnMaxLineLenGrown() override;
+    void FilterAppendedLine(int nLine) override;
     void timerEvent(QTimerEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -89,10 +105,36 @@ protected:
     void wheelEvent(QWheelEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void keyReleaseEvent(QKeyEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
-    void leaveEvent(QEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    bool viewportEvent(QEvent* pEvent) override;
 
 private:
+    // Hit test of a client point.
+    int HitRow(int y) const;
+    bool IsOnRow(int nRow) const;
+    int HitColumn(int x) const;
+    int RowEntryKey(int nRow) const;
+    int RowTextLength(int nRow) const;
+
+    void TakeOverSelection();
+    void SelectWordAt(int nCol);
+    void OnLeftRelease(const QPoint& pt);
+    void OnRightRelease(const QPoint& pt);
+    void ToggleMark(int nLine);
+
+    void Search(bool bText, bool bForward);
+    void ExamineRow(int nRow, const QString& strNeedle);
+    int FindRow(const CLineMatcher& matcher, int nFromRow, int nToRow, bool bText) const;
+    void AcceptOccurrence(int nRow, int nIndex, const QString& strNeedle, bool bForward);
+    // The row that shows line nLine, -1 when the filter hides it.
+    int LineToRow(int nLine) const;
+    void PlaceRowAt(int nRow, int nOffset);
+    void SelectMark(bool bFromEnd, bool bForward);
+    bool IsRowMarked(int nRow) const;
+
     void OnScrollBarAction(Qt::Orientation orientation, int nAction);
     void ShowError(int nTextId);
 

@@ -14,4 +14,26 @@ public:
 
     // Shows the text in the status line under the view.
     virtual void SetStatusText(const QString& strText) = 0;
+
+    // The search edit's text, and a text selected in the view put there.
+    virtual QString SearchText() const = 0;
+    virtual void SetSearchText(const QString& strText) = 0;
+
+    // The position check box, and a 1-based position put in its edit.
+    virtual bool IsPositionChecked() const = 0;
+    virtual void SetPositionText(const QString& strText) = 0;
+
+    // The search buttons follow the search text; returns whether it has
+    // a character other than a space.
+    virtual bool UpdateSearchControls() = 0;
+
+    // The mark buttons are enabled exactly when nMarkCount is not 0.
+    virtual void UpdateMarkControls(int nMarkCount) = 0;
+
+    // A start marker was set: its show and remove buttons come on.
+    virtual void EnableStartMarkerButtons() = 0;
+
+    // The active filter's text and its 0-based start column (-1: anywhere).
+    virtual QString FilterText() const = 0;
+    virtual int FilterPos() const = 0;
 };

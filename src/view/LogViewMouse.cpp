@@ -1,19 +1,222 @@
 #include "view/LogView.h"
 
+#include "search/LineMatcher.h"
+#include "view/LogViewHost.h"
+
 #include <QMouseEvent>
+
+int CLogView::HitRow(int y) const
+{
+    return y / m_nLineHeight + m_nTopRow;
+}
+
+bool CLogView::IsOnRow(int nRow) const
+{
+    return nRow >= 0 && nRow < GetRowCount();
+}
+
+int CLogView::HitColumn(int x) const
+{
+    return (x - m_nxText) / m_nCharWidth + m_nLeftCol;
+}
+
+int CLogView::RowEntryKey(int nRow) const
+{
+    return IsOnRow(nRow) ? EntryStart(RowToLine(nRow)) : -1;
+}
+
+int CLogView::RowTextLength(int nRow) const
+{
+    return IsOnRow(nRow) ? LineTextLength(RowToLine(nRow)) : 0;
+}
+
+// A selected text becomes the search text, and the next search goes on
+// from the selected occurrence.
+void CLogView::TakeOverSelection()
+{
+    const QString strRow = IsOnRow(m_nSelRow) ? LineText(RowToLine(m_nSelRow)) : QString();
+    const QString strSel = strRow.mid(m_nSelStartCol, m_nSelEndCol - m_nSelStartCol + 1);
+    if (!strSel.isEmpty()) {
+        m_host.SetSearchText(strSel);
+        m_host.UpdateSearchControls();
+        if (m_host.IsPositionChecked())
+            m_host.SetPositionText(QString::number(m_nSelStartCol + 1));
+    }
+    m_bSelDone = true;
+    // An empty selection holds no occurrence.
+    if (strSel.isEmpty())
+        m_arrMatchCols.clear();
+    else
+        CLineMatcher::FindMatchColumns(m_arrMatchCols, strRow, strSel);
+    m_nMatchEntry = m_nFoundEntry = RowEntryKey(m_nSelRow);
+    m_nMatchIndex = int(m_arrMatchCols.indexOf(m_nSelStartCol));
+    if (m_nMatchIndex < 0)
+        m_nMatchIndex = int(m_arrMatchCols.size());
+}
+
+void CLogView::mousePressEvent(QMouseEvent* pEvent)
+{
+    const QPoint pt = pEvent->position().toPoint();
+    const int nRow = HitRow(pt.y());
+    pEvent->accept();
+    if (pEvent->button() != Qt::LeftButton || !IsOnRow(nRow))
+        return;
+    // With no row selected before, the pressed row is another entry.
+    m_bOtherEntry = RowEntryKey(nRow) != RowEntryKey(m_nSelRow) || !IsOnRow(m_nSelRow);
+    if (pt.x() >= m_nxMarksEnd) {
+        const int nPrevRow = m_nSelRow;
+        m_nSelRow = nRow;
+        m_bSelDone = false;
+        if (!m_bShiftDown) {
+            m_nSelStartCol = HitColumn(pt.x());
+            m_nSelEndCol = -1;
+            m_bHasSel = true;
+            setFocus();
+        } else if (!m_bOtherEntry) {
+            m_bHasSel = true;
+            m_nSelEndCol = qMin(HitColumn(pt.x()), RowTextLength(nPrevRow)) - 1;
+        } else {
+            ClearTextSelection();
+        }
+    } else {
+        if (nRow != m_nSelRow)
+            ClearTextSelection();
+        m_nSelRow = nRow;
+        m_bRowDrag = true;
+    }
+    Repaint();
+}
 
 void CLogView::mouseMoveEvent(QMouseEvent* pEvent)
 {
+    const QPoint pt = pEvent->position().toPoint();
     m_bMouseTracked = true;
-    m_ptMouse = pEvent->position().toPoint();
-    m_nMouseRow = m_ptMouse.y() / m_nLineHeight;
+    m_ptMouse = pt;
+    m_nMouseRow = pt.y() / m_nLineHeight;
+    if ((m_bHasSel && !m_bSelDone) || m_bRowDrag) {
+        if (m_bRowDrag && pt.x() >= m_nxMarksEnd) {
+            m_bHasSel = true;
+            m_bSelDone = false;
+            m_nSelStartCol = 0;
+            m_bRowDrag = false;
+        }
+        if (pt.x() >= m_nxMarksEnd)
+            m_nSelEndCol = qMin(HitColumn(pt.x()) - 1, RowTextLength(m_nSelRow) - 1);
+    }
     Repaint();
-    QAbstractScrollArea::mouseMoveEvent(pEvent);
+    pEvent->accept();
 }
 
-void CLogView::leaveEvent(QEvent* pEvent)
+void CLogView::mouseReleaseEvent(QMouseEvent* pEvent)
 {
-    m_bMouseTracked = false;
+    const QPoint pt = pEvent->position().toPoint();
+    if (pEvent->button() == Qt::RightButton) {
+        OnRightRelease(pt);
+    } else if (pEvent->button() == Qt::LeftButton) {
+        OnLeftRelease(pt);
+    }
+    pEvent->accept();
+}
+
+void CLogView::OnLeftRelease(const QPoint& pt)
+{
+    m_bRowDrag = false;
+    if (m_bDblClick) {
+        m_bDblClick = false;
+        ClearTextSelection();
+    } else if (m_bHasSel && !m_bSelDone) {
+        m_nSelEndCol = qMin(HitColumn(pt.x()), RowTextLength(m_nSelRow)) - 1;
+        if (pt.x() >= m_nxMarksEnd) {
+            if (m_nSelEndCol < m_nSelStartCol) {
+                ClearTextSelection();
+            } else {
+                if (m_nSelStartCol == -1)
+                    m_nSelStartCol = 0;
+                TakeOverSelection();
+            }
+        }
+    } else if (m_nxMarks <= pt.x() && pt.x() < m_nxMarksEnd) {
+        const int nRow = HitRow(pt.y());
+        if (m_bOtherEntry) {
+            ClearTextSelection();
+            m_nSelRow = nRow;
+        }
+        if (IsOnRow(nRow))
+            ToggleMark(RowEntryKey(nRow));
+    }
     Repaint();
-    QAbstractScrollArea::leaveEvent(pEvent);
+}
+
+void CLogView::ToggleMark(int nLine)
+{
+    const bool bMarked = !m_arrLines.HasFlag(nLine, CLineIndex::Marked);
+    m_arrLines.SetFlag(nLine, CLineIndex::Marked, bMarked);
+    m_nMarkCount += bMarked ? 1 : -1;
+    m_host.UpdateMarkControls(m_nMarkCount);
+}
+
+void CLogView::OnRightRelease(const QPoint& pt)
+{
+    if (m_nxMarks <= pt.x() && pt.x() < m_nxMarksEnd) {
+        if (m_bOtherEntry)
+            ClearTextSelection();
+        const int nRow = HitRow(pt.y());
+        if (IsOnRow(nRow) && m_nStartMarker == -1) {
+            m_nSelRow = nRow;
+            m_host.EnableStartMarkerButtons();
+            m_nStartMarker = RowEntryKey(nRow);
+        }
+    }
+    Repaint();
+}
+
+void CLogView::mouseDoubleClickEvent(QMouseEvent* pEvent)
+{
+    const QPoint pt = pEvent->position().toPoint();
+    const int nRow = HitRow(pt.y());
+    pEvent->accept();
+    if (pEvent->button() != Qt::LeftButton || m_bShiftDown || !IsOnRow(nRow))
+        return;
+    m_nSelRow = nRow;
+    const int nCol = HitColumn(pt.x());
+    if (pt.x() >= m_nxMarksEnd && nCol >= 0 && nCol < RowTextLength(nRow)) {
+        SelectWordAt(nCol);
+    } else if (pt.x() < m_nxNumberEnd) {
+        const int b = m_nxNumberEnd == m_nxNumber ? 54 : 2;
+        m_nxNumber = 2;
+        m_nxNumberEnd = b;
+        m_nxMarks = b;
+        m_nxMarksEnd = b + 22;
+        m_nxText = b + 25;
+        m_bDblClick = true;
+    }
+}
+
+// Words are separated by spaces only: a log's words include punctuation.
+// A double click on a space starts the word at the next column.
+void CLogView::SelectWordAt(int nCol)
+{
+    const QString strText = LineText(RowToLine(m_nSelRow));
+    int nStart = nCol;
+    while (nStart >= 0 && strText[nStart] != u' ')
+        --nStart;
+    ++nStart;
+    int nEnd = nStart;
+    while (nEnd < strText.size() && strText[nEnd] != u' ')
+        ++nEnd;
+    m_nSelStartCol = nStart;
+    m_nSelEndCol = nEnd - 1;
+    m_bHasSel = true;
+    TakeOverSelection();
+}
+
+bool CLogView::viewportEvent(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::Leave) {
+        if (m_bHasSel && !m_bSelDone)
+            ClearTextSelection();
+        m_bMouseTracked = false;
+        Repaint();
+    }
+    return QAbstractScrollArea::viewportEvent(pEvent);
 }

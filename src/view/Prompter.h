@@ -19,4 +19,8 @@ public:
 
     // The path of an existing file chosen by the user, or an empty string.
     virtual QString AskOpenPath(QWidget* pOwner, const QString& strFilter) = 0;
+
+    // The About box, until the user closes it. A prompter that shows no
+    // About box ignores it.
+    virtual void ShowAbout(QWidget* /*pOwner*/) {}
 };

@@ -24,3 +24,8 @@ QString CScriptedPrompter::AskOpenPath(QWidget*, const QString& strFilter)
     }
     return m_openAnswers.takeFirst();
 }
+
+void CScriptedPrompter::ShowAbout(QWidget*)
+{
+    m_asked.append({QStringLiteral("about"), QString(), QString()});
+}

@@ -12,7 +12,7 @@ class CScriptedPrompter : public CPrompter
 public:
     struct SQuestion
     {
-        QString strKind;  // "error", "yesno" or "open"
+        QString strKind;  // "error", "yesno", "open" or "about"
         QString strText;
         QString strCaption;
     };
@@ -20,6 +20,7 @@ public:
     void ShowError(QWidget* pOwner, const QString& strText, const QString& strCaption) override;
     bool AskYesNo(QWidget* pOwner, const QString& strText, const QString& strCaption) override;
     QString AskOpenPath(QWidget* pOwner, const QString& strFilter) override;
+    void ShowAbout(QWidget* pOwner) override;
 
     QList<SQuestion> m_asked;
     QList<bool> m_yesNoAnswers;

@@ -1,0 +1,220 @@
+#include "app/TarnwellDlg.h"
+
+#include "res/DialogTemplate.h"
+#include "view/Prompter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kFilterTextValue = QStringLiteral("FilterText");
+const QString kOffsetValue = QStringLiteral("Offset");
+
+// The 0-based column of a 1-based position text, -1 for an empty text. The
+// number is read as the C library reads one: its leading digits, none
+// giving 0; columns below 0 are raised to 0.
+int PositionColumn(const QString& strPos)
+{
+    if (strPos.isEmpty())
+        return -1;
+    QStringView digits = QStringView(strPos).trimmed();
+    if (digits.startsWith(u'-'))
+        return 0;
+    if (digits.startsWith(u'+'))
+        digits = digits.mid(1);
+    qint64 nValue = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            break;
+        nValue = qMin<qint64>(nValue * 10 + (c.unicode() - u'0'), INT_MAX);
+    }
+    return int(qMax<qint64>(nValue - 1, 0));
+}
+
+void Enable(std::initializer_list<QWidget*> controls, bool bEnable)
+{
+    for (QWidget* pControl : controls)
+        pControl->setEnabled(bEnable);
+}
+
+} // namespace
+
+void CTarnwellDlg::EnableSearchButtons(bool bEnable)
+{
+    Enable({&m_btnSearchDown, &m_btnSearchPrevious, &m_btnSearchUp, &m_btnSearchNext, &m_btnFilterAddText}, bEnable);
+}
+
+void CTarnwellDlg::EnableFilterButtons(bool bEnable)
+{
+    Enable({&m_btnFilterTextView, &m_btnFilterRemove}, bEnable);
+}
+
+void CTarnwellDlg::EnableMarkButtons(bool bEnable)
+{
+    Enable({&m_btnMarkDown, &m_btnMarkUp, &m_btnMarkTop, &m_btnMarkBottom, &m_btnMarkRemove}, bEnable);
+}
+
+void CTarnwellDlg::EnableBeginButtons(bool bEnable)
+{
+    Enable({&m_btnBegin, &m_btnBeginRemove}, bEnable);
+}
+
+void CTarnwellDlg::EnableStartMarkerButtons()
+{
+    EnableBeginButtons(true);
+}
+
+bool CTarnwellDlg::HasSavedSearch() const
+{
+    QString strText;
+    return m_regKey.GetString(kFilterTextValue, strText) && !strText.isEmpty();
+}
+
+void CTarnwellDlg::OnLogOpen()
+{
+    const QString strPath = m_prompter.AskOpenPath(this, QStringLiteral("Text File (*.log)"));
+    if (!strPath.isEmpty())
+        OpenLog(strPath);
+}
+
+// The previous log goes even when the new one then fails to load; a failed
+// load has told the user and reset the controls, and keeps the title.
+void CTarnwellDlg::OpenLog(const QString& strPath)
+{
+    m_wndLogView.CloseLog();
+    const QString strFullPath = QFileInfo(strPath).absoluteFilePath();
+    if (!m_wndLogView.LoadLog(strFullPath))
+        return;
+    setWindowTitle(DialogTemplate::MainCaption() + QStringLiteral(" - ") + QDir::toNativeSeparators(strFullPath));
+    ResetControls(true);
+}
+
+void CTarnwellDlg::ResetControls(bool bLoaded)
+{
+    EnableFilterButtons(false);
+    m_bFilterActive = false;
+    m_strFilterText.clear();
+    m_strSavedSearch.clear();
+    m_bSearchText = false;
+    EnableSearchButtons(false);
+    EnableMarkButtons(false);
+    m_bMarksExist = false;
+    EnableBeginButtons(false);
+    m_editSearch.setText(m_strSavedSearch);
+    m_editPosition.setEnabled(false);
+    m_editPosition.clear();
+    Enable({&m_editSearch, &m_chkPosition, &m_btnLogTop, &m_btnSelected, &m_btnLogBottom, &m_btnSettingSave}, bLoaded);
+    m_chkPosition.setChecked(false);
+    m_btnSettingLoad.setEnabled(bLoaded && HasSavedSearch());
+}
+
+bool CTarnwellDlg::UpdateSearchControls()
+{
+    const bool bText = m_editSearch.HasText();
+    if (bText == m_bSearchText)
+        return bText;
+    EnableSearchButtons(bText);
+    if (bText && m_chkPosition.isChecked()) {
+        m_editPosition.setEnabled(true);
+    } else {
+        m_editPosition.setEnabled(false);
+        m_editPosition.clear();
+    }
+    m_bSearchText = bText;
+    return bText;
+}
+
+void CTarnwellDlg::UpdateMarkControls(int nMarkCount)
+{
+    const bool bMarks = nMarkCount != 0;
+    if (bMarks == m_bMarksExist)
+        return;
+    EnableMarkButtons(bMarks);
+    m_bMarksExist = bMarks;
+}
+
+void CTarnwellDlg::OnLogTop()
+{
+    m_wndLogView.ClearTextSelection();
+    m_wndLogView.m_nSelRow = 0;
+    m_wndLogView.ScrollToRow(0);
+}
+
+void CTarnwellDlg::OnFilterAddText()
+{
+    if (!m_editSearch.HasText())
+        return;
+    EnableFilterButtons(true);
+    m_strFilterText = m_editSearch.text();
+    m_bFilterActive = true;
+    m_nFilterPos = PositionColumn(m_editPosition.text());
+    m_wndLogView.ApplyFilter(m_nFilterPos);
+}
+
+// The filter position stays: the filter button shows only an active filter.
+void CTarnwellDlg::OnFilterRemove()
+{
+    if (!m_bFilterActive)
+        return;
+    EnableFilterButtons(false);
+    m_bFilterActive = false;
+    m_strFilterText.clear();
+    m_wndLogView.RemoveFilter();
+}
+
+void CTarnwellDlg::OnMarkRemove()
+{
+    CLineIndex& lines = m_wndLogView.m_arrLines;
+    for (int i = 0; i < lines.size(); ++i)
+        lines.SetFlag(i, CLineIndex::Marked, false);
+    m_wndLogView.m_nMarkCount = 0;
+    m_wndLogView.Repaint();
+    UpdateMarkControls(0);
+}
+
+void CTarnwellDlg::OnBeginRemove()
+{
+    EnableBeginButtons(false);
+    m_wndLogView.m_nStartMarker = -1;
+    m_wndLogView.RefreshView();
+}
+
+// The box has already toggled when its click arrives.
+void CTarnwellDlg::OnPositionCheck()
+{
+    if (!m_chkPosition.isChecked()) {
+        m_editPosition.clear();
+        m_editPosition.setEnabled(false);
+    } else if (m_editSearch.HasText()) {
+        m_editPosition.setEnabled(true);
+    }
+}
+
+// The box is not consulted: its edit is empty whenever it is off.
+void CTarnwellDlg::OnSettingSave()
+{
+    const QString strText = m_editSearch.text();
+    m_regKey.SetString(kFilterTextValue, strText);
+    m_regKey.SetDword(kOffsetValue, PositionColumn(m_editPosition.text()));
+    m_btnSettingLoad.setEnabled(!strText.isEmpty());
+}
+
+// Fills the inputs only; nothing is filtered or searched.
+void CTarnwellDlg::OnSettingLoad()
+{
+    QString strText;
+    m_regKey.GetString(kFilterTextValue, strText);
+    int nOffset = -1;
+    m_regKey.GetDword(kOffsetValue, nOffset);
+    m_wndLogView.ClearTextSelection();
+    m_editSearch.setText(strText);
+    if (nOffset < 0) {
+        m_editPosition.clear();
+    } else {
+        m_editPosition.setText(QString::number(qint64(nOffset) + 1));
+        m_editPosition.setEnabled(true);
+        m_chkPosition.setChecked(true);
+    }
+    UpdateSearchControls();
+}

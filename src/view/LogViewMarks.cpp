@@ -1,0 +1,66 @@
+#include "view/LogView.h"
+
+#include <algorithm>
+
+void CLogView::ShowStartMarker()
+{
+    // Rows show lines in file order: the first row at or after the marked
+    // entry's first line.
+    const int nRow = m_bFiltered
+        ? int(std::lower_bound(m_arrFiltered.cbegin(), m_arrFiltered.cend(), m_nStartMarker) - m_arrFiltered.cbegin())
+        : qMax(0, m_nStartMarker);
+    if (nRow >= GetRowCount())
+        return;
+    m_nSelRow = nRow;
+    ClearTextSelection();
+    EnsureRowVisible(nRow);
+    Repaint();
+}
+
+void CLogView::SelectMarkBackward(bool bFromEnd)
+{
+    SelectMark(bFromEnd, false);
+}
+
+void CLogView::SelectMarkForward(bool bFromStart)
+{
+    SelectMark(bFromStart, true);
+}
+
+bool CLogView::IsRowMarked(int nRow) const
+{
+    return m_arrLines.HasFlag(RowToLine(nRow), CLineIndex::Marked);
+}
+
+void CLogView::SelectMark(bool bFromEnd, bool bForward)
+{
+    const int nRows = GetRowCount();
+    const int nSel = m_nSelRow;
+    if (nSel < 0 || nSel >= nRows)
+        return;
+    const int nStep = bForward ? 1 : -1;
+    const int nWrapStart = bForward ? 0 : nRows - 1;
+    // From an end every row is examined; from the selection, every row but
+    // the selected one, wrapping around unless the selection is at the end.
+    int nFound = -1;
+    if (bFromEnd) {
+        for (int r = nWrapStart; r >= 0 && r < nRows && nFound < 0; r += nStep)
+            if (IsRowMarked(r))
+                nFound = r;
+    } else {
+        for (int r = nSel + nStep; r >= 0 && r < nRows && nFound < 0; r += nStep)
+            if (IsRowMarked(r))
+                nFound = r;
+        if (nFound < 0 && nSel != nWrapStart)
+            for (int r = nWrapStart; r != nSel && nFound < 0; r += nStep)
+                if (IsRowMarked(r))
+                    nFound = r;
+    }
+    if (nFound < 0)
+        return;
+    m_nSelRow = nFound;
+    ClearTextSelection();
+    if (nFound < m_nTopRow || nFound > m_nTopRow + Page())
+        EnsureRowVisible(nFound);
+    Repaint();
+}

@@ -1,0 +1,100 @@
+#include "view/LogView.h"
+
+#include "search/LineMatcher.h"
+#include "search/SearchText.h"
+#include "view/LogViewHost.h"
+
+#include <algorithm>
+
+void CLogView::ExamineRow(int nRow, const QString& strNeedle)
+{
+    CLineMatcher::FindMatchColumns(m_arrMatchCols, LineText(RowToLine(nRow)), strNeedle);
+    m_nMatchEntry = RowEntryKey(nRow);
+}
+
+int CLogView::LineToRow(int nLine) const
+{
+    if (!m_bFiltered)
+        return nLine;
+    const auto it = std::lower_bound(m_arrFiltered.cbegin(), m_arrFiltered.cend(), nLine);
+    return it != m_arrFiltered.cend() && *it == nLine ? int(it - m_arrFiltered.cbegin()) : -1;
+}
+
+// The first row from nFromRow to nToRow (both included, either direction)
+// holding the needle; entry-wise, rows of the entry last found are passed
+// over. Only rows the filter shows are looked at.
+int CLogView::FindRow(const CLineMatcher& matcher, int nFromRow, int nToRow, bool bText) const
+{
+    const auto accept = [this, bText](int nLine) {
+        return LineToRow(nLine) >= 0 && (bText || EntryStart(nLine) != m_nFoundEntry);
+    };
+    const int nLine = matcher.FindLine(RowToLine(nFromRow), RowToLine(nToRow), accept);
+    return nLine < 0 ? -1 : LineToRow(nLine);
+}
+
+void CLogView::SearchBackward(bool bText)
+{
+    Search(bText, false);
+}
+
+void CLogView::SearchForward(bool bText)
+{
+    Search(bText, true);
+}
+
+void CLogView::Search(bool bText, bool bForward)
+{
+    const int nRows = GetRowCount();
+    const int nSel = m_nSelRow;
+    if (nSel < 0 || nSel >= nRows)
+        return;
+    const QString strNeedle = m_host.SearchText();
+    if (!SearchText::HasText(strNeedle))
+        return;
+    if (m_nSelStartCol == -1) {
+        ExamineRow(nSel, strNeedle);
+        m_nMatchIndex = bForward ? -1 : int(m_arrMatchCols.size());
+    }
+    const int nNext = m_nMatchIndex + (bForward ? 1 : -1);
+    if (bText && nNext >= 0 && nNext < m_arrMatchCols.size()) {
+        AcceptOccurrence(nSel, nNext, strNeedle, bForward);
+        return;
+    }
+    // Away from the selection to the end of the log, then from the other
+    // end back to it, unless the selection is at that end already.
+    const CLineMatcher matcher(*this, strNeedle);
+    int nFound = -1;
+    if (bForward) {
+        if (nSel + 1 < nRows)
+            nFound = FindRow(matcher, nSel + 1, nRows - 1, bText);
+        if (nFound < 0 && nSel != 0)
+            nFound = FindRow(matcher, 0, nSel - 1, bText);
+    } else {
+        if (nSel > 0)
+            nFound = FindRow(matcher, nSel - 1, 0, bText);
+        if (nFound < 0 && nSel != nRows - 1)
+            nFound = FindRow(matcher, nRows - 1, nSel + 1, bText);
+    }
+    if (nFound < 0) {
+        ExamineRow(nSel, strNeedle);
+        return;
+    }
+    ExamineRow(nFound, strNeedle);
+    AcceptOccurrence(nFound, bForward ? 0 : int(m_arrMatchCols.size()) - 1, strNeedle, bForward);
+}
+
+void CLogView::AcceptOccurrence(int nRow, int nIndex, const QString& strNeedle, bool bForward)
+{
+    m_nMatchIndex = nIndex;
+    m_nFoundEntry = m_nMatchEntry;
+    m_bHasSel = true;
+    m_bSelDone = true;
+    m_nSelRow = nRow;
+    m_nSelStartCol = m_arrMatchCols[nIndex];
+    m_nSelEndCol = m_nSelStartCol + int(strNeedle.size()) - 1;
+    // Going up, the row just below the last whole row counts as shown.
+    const int nShownEnd = m_nTopRow + Page() + (bForward ? 0 : 1);
+    if (nRow < m_nTopRow || nRow >= nShownEnd)
+        EnsureRowVisible(nRow);
+    Repaint();
+}

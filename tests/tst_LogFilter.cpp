@@ -1,0 +1,197 @@
+#include "TestFiles.h"
+#include "ViewFixture.h"
+
+#include <QTest>
+
+namespace {
+
+// Three entries; "target" in the third line of the first, at column 15 of
+// the second's first line and at column 11 of the last one's.
+const QByteArray kSmallLog = "2021-01-01 one\n"
+                             "  x\n"
+                             "  target here\n"
+                             "2021-01-02 two target\n"
+                             "2021-01-03 three\n"
+                             "  more\n"
+                             "2021-01-04 target first\n";
+
+// 100 entries of two lines (lines 2N and 2N + 1); entries with N % 3 == 1
+// hold "keep", so the filter shows entry 3k + 1 on rows 2k and 2k + 1.
+QByteArray BigLog()
+{
+    QByteArray bytes;
+    for (int n = 0; n < 100; ++n) {
+        bytes += "2021-01-01 entry " + QByteArray::number(n) + (n % 3 == 1 ? " keep" : "") + '\n';
+        bytes += "  detail " + QByteArray::number(n) + '\n';
+    }
+    return bytes;
+}
+
+} // namespace
+
+class TestLogFilter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keepsWholeEntries_data();
+    void keepsWholeEntries();
+    void selectionAndPlace_data();
+    void selectionAndPlace();
+    void removeKeepsTheLine_data();
+    void removeKeepsTheLine();
+    void appendedLines_data();
+    void appendedLines();
+
+private:
+    CTestFiles m_files;
+};
+
+void TestLogFilter::keepsWholeEntries_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::newRow("text in a continuation line brings the entry")
+        << kSmallLog << "target" << -1 << QList<int>({0, 1, 2, 3, 6});
+    QTest::newRow("position 11 on first lines only") << kSmallLog << "target" << 11 << QList<int>{6};
+    QTest::newRow("position 15") << kSmallLog << "target" << 15 << QList<int>{3};
+    QTest::newRow("a continuation line's column does not count") << kSmallLog << "target" << 2 << QList<int>();
+    QTest::newRow("one of several occurrences at the position")
+        << QByteArray("2021-01-01 ab ab ab\n") << "ab" << 14 << QList<int>{0};
+    QTest::newRow("nothing kept") << kSmallLog << "absent" << -1 << QList<int>();
+    QTest::newRow("without entry format every line stands alone")
+        << QByteArray("hello\n  target\n2021-01-01 x\n target\n") << "target" << -1 << QList<int>({1, 3});
+    QTest::newRow("without entry format, with a position")
+        << QByteArray("hello\n  target\n2021-01-01 x\n target\n") << "target" << 1 << QList<int>{3};
+}
+
+void TestLogFilter::keepsWholeEntries()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(QString, text);
+    QFETCH(int, pos);
+    QFETCH(QList<int>, rows);
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("keep.log"), log)));
+    fixture.host.m_strFilter = text;
+    fixture.host.m_nFilterPos = pos;
+    view.ApplyFilter(pos);
+    QVERIFY(view.m_bFiltered);
+    QCOMPARE(view.m_arrFiltered, rows);
+    QCOMPARE(view.GetRowCount(), int(rows.size()));
+    view.RemoveFilter();
+    QVERIFY(!view.m_bFiltered);
+    QCOMPARE(view.GetRowCount(), view.m_arrLines.size());
+}
+
+void TestLogFilter::selectionAndPlace_data()
+{
+    QTest::addColumn<int>("selLine");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<bool>("follow");
+    QTest::addColumn<int>("selRow");
+    QTest::addColumn<int>("newTop");
+    QTest::addColumn<bool>("keepsText");
+    QTest::newRow("kept line keeps its entry's screen offset") << 63 << 50 << false << 21 << 9 << true;
+    QTest::newRow("hidden line: last row of an earlier entry") << 65 << 50 << false << 21 << 7 << false;
+    QTest::newRow("hidden line, no earlier entry kept") << 0 << 0 << false << 0 << 0 << false;
+    QTest::newRow("following: to the end") << 63 << 50 << true << 21 << 46 << true;
+    QTest::newRow("entry off screen: brought into view") << 63 << 0 << false << 21 << 16 << true;
+}
+
+void TestLogFilter::selectionAndPlace()
+{
+    QFETCH(int, selLine);
+    QFETCH(int, top);
+    QFETCH(bool, follow);
+    QFETCH(int, selRow);
+    QFETCH(int, newTop);
+    QFETCH(bool, keepsText);
+    SViewFixture fixture(20);
+    CLogView& view = fixture.view;
+    QCOMPARE(view.Page(), 20);
+    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("big.log"), BigLog())));
+    view.m_nTopRow = top;
+    view.m_bFollow = follow;
+    view.m_nSelRow = selLine;
+    view.m_nSelStartCol = 2;
+    view.m_nSelEndCol = 4;
+    view.m_bHasSel = view.m_bSelDone = true;
+    fixture.host.m_strFilter = QStringLiteral("keep");
+    view.ApplyFilter(-1);
+    QCOMPARE(view.GetRowCount(), 66);
+    QCOMPARE(view.m_nSelRow, selRow);
+    QCOMPARE(view.m_nTopRow, newTop);
+    QCOMPARE(view.m_bHasSel, keepsText);
+    QCOMPARE(view.m_nSelStartCol, keepsText ? 2 : -1);
+}
+
+void TestLogFilter::removeKeepsTheLine_data()
+{
+    QTest::addColumn<int>("selRow");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("newTop");
+    QTest::addColumn<bool>("follow");
+    QTest::newRow("same height on screen") << 21 << 9 << 63 << 51 << false;
+    QTest::newRow("the end would show: follow") << 65 << 52 << 195 << 180 << true;
+    QTest::newRow("off screen: brought into view") << 21 << 40 << 63 << 58 << false;
+}
+
+void TestLogFilter::removeKeepsTheLine()
+{
+    QFETCH(int, selRow);
+    QFETCH(int, top);
+    QFETCH(int, line);
+    QFETCH(int, newTop);
+    QFETCH(bool, follow);
+    SViewFixture fixture(20);
+    CLogView& view = fixture.view;
+    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("remove.log"), BigLog())));
+    fixture.host.m_strFilter = QStringLiteral("keep");
+    view.ApplyFilter(-1);
+    view.m_nSelRow = selRow;
+    view.m_nTopRow = top;
+    view.m_bHasSel = true;
+    view.m_nSelStartCol = view.m_nSelEndCol = 1;
+    view.RemoveFilter();
+    QCOMPARE(view.m_nSelRow, line);
+    QCOMPARE(view.m_nTopRow, newTop);
+    QCOMPARE(view.m_bFollow, follow);
+    QCOMPARE(view.m_bHasSel, !follow);
+}
+
+void TestLogFilter::appendedLines_data()
+{
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<QList<int>>("added");
+    // Appended: 7 new entry with the text, 8 its continuation, 9 another
+    // entry, 10 its continuation, 11 a continuation holding the text.
+    QTest::newRow("anywhere") << -1 << QList<int>({7, 8, 9, 10, 11});
+    QTest::newRow("at a position, continuation lines never bring their entry") << 11 << QList<int>({7, 8});
+}
+
+void TestLogFilter::appendedLines()
+{
+    QFETCH(int, pos);
+    QFETCH(QList<int>, added);
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    const QString strPath = m_files.Write(QStringLiteral("append.log"), kSmallLog);
+    QVERIFY(view.LoadLog(strPath));
+    fixture.host.m_strFilter = QStringLiteral("target");
+    fixture.host.m_nFilterPos = pos;
+    view.ApplyFilter(pos);
+    const QList<int> before = view.m_arrFiltered;
+    m_files.Append(strPath, "2021-01-05 target new\n  cont of passing\n2021-01-06 other\n  cont\n  has target\n");
+    view.OnTimer();
+    QCOMPARE(view.m_arrFiltered, before + added);
+    QCOMPARE(view.m_nTopRow, 0);
+    QVERIFY(view.m_bFollow);
+}
+
+QTEST_MAIN(TestLogFilter)
+#include "tst_LogFilter.moc"

@@ -1,0 +1,268 @@
+#include "TestFiles.h"
+#include "ViewFixture.h"
+
+#include <QTest>
+
+namespace {
+
+// Entries at rows 0 (with two continuation lines), 3 and 4.
+const QByteArray kLog = "2021-01-01 first entry text\n"
+                        "  second line\n"
+                        "  third line\n"
+                        "2021-01-02 alpha beta gamma\n"
+                        "2021-01-03 last\n";
+
+} // namespace
+
+class TestLogViewMouse : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void clickSelectsTheRowOnly();
+    void dragSelectsAndTakesOver_data();
+    void dragSelectsAndTakesOver();
+    void positionTakenWhenChecked();
+    void gutterDragSelectsFromColumnZero();
+    void doubleClickSelectsAWord_data();
+    void doubleClickSelectsAWord();
+    void shiftPress_data();
+    void shiftPress();
+    void marksColumnTogglesTheEntry();
+    void rightClickSetsTheStartMarkerOnce();
+    void doubleClickInNumbersTogglesThem();
+    void leaveDropsAnOpenSelection();
+    void pressBelowTheLastRowDoesNothing();
+
+private:
+    QPoint TextPoint(int nRow, int nCol) const;
+    QPoint GutterPoint(int nRow, int x) const;
+    // What a double click sends to a widget: press, release, double click, release.
+    void DoubleClick(const QPoint& pt) const;
+    QWidget* Viewport() const { return m_pFixture->view.viewport(); }
+
+    CTestFiles m_files;
+    std::unique_ptr<SViewFixture> m_pFixture;
+};
+
+void TestLogViewMouse::init()
+{
+    m_pFixture = std::make_unique<SViewFixture>(20, 800);
+    QVERIFY(m_pFixture->view.LoadLog(m_files.Write(QStringLiteral("mouse.log"), kLog)));
+    m_pFixture->view.m_nSelRow = -1;
+}
+
+void TestLogViewMouse::cleanup()
+{
+    m_pFixture.reset();
+}
+
+QPoint TestLogViewMouse::TextPoint(int nRow, int nCol) const
+{
+    const CLogView& view = m_pFixture->view;
+    return {view.m_nxText + nCol * view.m_nCharWidth + view.m_nCharWidth / 2,
+            (nRow - view.m_nTopRow) * view.m_nLineHeight + view.m_nLineHeight / 2};
+}
+
+QPoint TestLogViewMouse::GutterPoint(int nRow, int x) const
+{
+    return {x, TextPoint(nRow, 0).y()};
+}
+
+void TestLogViewMouse::DoubleClick(const QPoint& pt) const
+{
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, pt);
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, pt);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, pt);
+}
+
+void TestLogViewMouse::clickSelectsTheRowOnly()
+{
+    CLogView& view = m_pFixture->view;
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(1, 4));
+    QCOMPARE(view.m_nSelRow, 1);
+    QVERIFY(!view.m_bHasSel);
+    QCOMPARE(view.m_nSelStartCol, -1);
+    QVERIFY(m_pFixture->host.m_strSearch.isEmpty());
+}
+
+void TestLogViewMouse::dragSelectsAndTakesOver_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("selected");  // empty: no text selection
+    QTest::newRow("to the right") << 11 << 16 << "alpha";
+    QTest::newRow("past the end stops at the last character") << 22 << 60 << "gamma";
+    QTest::newRow("to the left clears") << 16 << 11 << "";
+}
+
+void TestLogViewMouse::dragSelectsAndTakesOver()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, selected);
+    CLogView& view = m_pFixture->view;
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(3, from));
+    QVERIFY(view.m_bHasSel && !view.m_bSelDone);
+    QTest::mouseMove(Viewport(), TextPoint(3, to));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(3, to));
+    QCOMPARE(view.m_nSelRow, 3);
+    if (selected.isEmpty()) {
+        QVERIFY(!view.m_bHasSel);
+        QCOMPARE(view.m_nFoundEntry, -1);
+        QVERIFY(m_pFixture->host.m_strSearch.isEmpty());
+        return;
+    }
+    QVERIFY(view.m_bHasSel && view.m_bSelDone);
+    QCOMPARE(view.LineText(3).mid(view.m_nSelStartCol, view.m_nSelEndCol - view.m_nSelStartCol + 1), selected);
+    QCOMPARE(m_pFixture->host.m_strSearch, selected);
+    QVERIFY(m_pFixture->host.m_nSearchUpdates > 0);
+    QVERIFY(m_pFixture->host.m_strPosition.isEmpty());
+    // A following search goes on from the selected occurrence.
+    QCOMPARE(view.m_nFoundEntry, 3);
+    QCOMPARE(view.m_nMatchEntry, 3);
+    QCOMPARE(view.m_arrMatchCols.value(view.m_nMatchIndex), view.m_nSelStartCol);
+}
+
+void TestLogViewMouse::positionTakenWhenChecked()
+{
+    m_pFixture->host.m_bPositionChecked = true;
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(3, 17));
+    QTest::mouseMove(Viewport(), TextPoint(3, 21));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(3, 21));
+    QCOMPARE(m_pFixture->host.m_strSearch, QStringLiteral("beta"));
+    QCOMPARE(m_pFixture->host.m_strPosition, QStringLiteral("18"));
+}
+
+void TestLogViewMouse::gutterDragSelectsFromColumnZero()
+{
+    CLogView& view = m_pFixture->view;
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, GutterPoint(4, 10));
+    QVERIFY(view.m_bRowDrag);
+    QCOMPARE(view.m_nSelRow, 4);
+    QTest::mouseMove(Viewport(), TextPoint(4, 4));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(4, 4));
+    QVERIFY(!view.m_bRowDrag);
+    QCOMPARE(m_pFixture->host.m_strSearch, QStringLiteral("2021"));
+}
+
+void TestLogViewMouse::doubleClickSelectsAWord_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("inside a word") << 19 << "beta";
+    QTest::newRow("first character") << 17 << "beta";
+    QTest::newRow("on a space: the next word") << 16 << "beta";
+    QTest::newRow("at column 0") << 2 << "2021-01-02";
+}
+
+void TestLogViewMouse::doubleClickSelectsAWord()
+{
+    QFETCH(int, col);
+    QFETCH(QString, word);
+    CLogView& view = m_pFixture->view;
+    DoubleClick(TextPoint(3, col));
+    QCOMPARE(view.m_nSelRow, 3);
+    QVERIFY(view.m_bHasSel && view.m_bSelDone);
+    QCOMPARE(m_pFixture->host.m_strSearch, word);
+    QCOMPARE(view.LineText(3).mid(view.m_nSelStartCol, view.m_nSelEndCol - view.m_nSelStartCol + 1), word);
+}
+
+void TestLogViewMouse::shiftPress_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("extends");
+    QTest::newRow("same entry extends from the anchor") << 3 << true;
+    QTest::newRow("another entry clears") << 4 << false;
+}
+
+void TestLogViewMouse::shiftPress()
+{
+    QFETCH(int, row);
+    QFETCH(bool, extends);
+    CLogView& view = m_pFixture->view;
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(3, 11));
+    QTest::mouseMove(Viewport(), TextPoint(3, 16));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(3, 16));
+    QTest::keyPress(&view, Qt::Key_Shift);
+    QVERIFY(view.m_bShiftDown);
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::ShiftModifier, TextPoint(row, 22));
+    QCOMPARE(view.m_nSelRow, row);
+    QCOMPARE(view.m_bHasSel, extends);
+    if (extends) {
+        QCOMPARE(view.m_nSelStartCol, 11);
+        QCOMPARE(view.m_nSelEndCol, 21);
+    }
+}
+
+void TestLogViewMouse::marksColumnTogglesTheEntry()
+{
+    CLogView& view = m_pFixture->view;
+    const int xMarks = view.m_nxMarks + 10;
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, GutterPoint(2, xMarks));
+    QVERIFY(view.m_arrLines.HasFlag(0, CLineIndex::Marked));  // on the entry's first line
+    QVERIFY(!view.m_arrLines.HasFlag(2, CLineIndex::Marked));
+    QCOMPARE(view.m_nMarkCount, 1);
+    QCOMPARE(view.m_nSelRow, 2);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, GutterPoint(4, xMarks));
+    QCOMPARE(view.m_nMarkCount, 2);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, GutterPoint(1, xMarks));
+    QVERIFY(!view.m_arrLines.HasFlag(0, CLineIndex::Marked));
+    QCOMPARE(m_pFixture->host.m_markCounts, QList<int>({1, 2, 1}));
+}
+
+void TestLogViewMouse::rightClickSetsTheStartMarkerOnce()
+{
+    CLogView& view = m_pFixture->view;
+    const int xMarks = view.m_nxMarks + 10;
+    QTest::mouseClick(Viewport(), Qt::RightButton, Qt::NoModifier, TextPoint(1, 3));
+    QCOMPARE(view.m_nStartMarker, -1);
+    QTest::mouseClick(Viewport(), Qt::RightButton, Qt::NoModifier, GutterPoint(2, xMarks));
+    QCOMPARE(view.m_nStartMarker, 0);
+    QCOMPARE(view.m_nSelRow, 2);
+    QVERIFY(m_pFixture->host.m_bStartMarkerButtons);
+    QTest::mouseClick(Viewport(), Qt::RightButton, Qt::NoModifier, GutterPoint(4, xMarks));
+    QCOMPARE(view.m_nStartMarker, 0);
+}
+
+void TestLogViewMouse::doubleClickInNumbersTogglesThem()
+{
+    CLogView& view = m_pFixture->view;
+    const auto layout = [&view] {
+        return QList<int>({view.m_nxNumber, view.m_nxNumberEnd, view.m_nxMarks, view.m_nxMarksEnd, view.m_nxText});
+    };
+    DoubleClick(GutterPoint(1, 20));
+    QCOMPARE(layout(), QList<int>({2, 2, 2, 24, 27}));
+    QVERIFY(!view.m_bDblClick);  // the release that follows only cleared it
+    QVERIFY(!view.m_bHasSel);
+    DoubleClick(GutterPoint(1, 1));
+    QCOMPARE(layout(), QList<int>({2, 54, 54, 76, 79}));
+}
+
+void TestLogViewMouse::leaveDropsAnOpenSelection()
+{
+    CLogView& view = m_pFixture->view;
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(3, 11));
+    QTest::mouseMove(Viewport(), TextPoint(3, 14));
+    QVERIFY(view.m_bMouseTracked);
+    QCOMPARE(view.m_nSelEndCol, 13);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(Viewport(), &leave);
+    QVERIFY(!view.m_bMouseTracked);
+    QVERIFY(!view.m_bHasSel);
+    QCOMPARE(view.m_nSelRow, 3);
+}
+
+void TestLogViewMouse::pressBelowTheLastRowDoesNothing()
+{
+    CLogView& view = m_pFixture->view;
+    view.m_nSelRow = 2;
+    DoubleClick(TextPoint(10, 3));
+    QCOMPARE(view.m_nSelRow, 2);
+    QVERIFY(!view.m_bHasSel);
+}
+
+QTEST_MAIN(TestLogViewMouse)
+#include "tst_LogViewMouse.moc"
