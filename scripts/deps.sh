@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick xdotool x11-utils
   fonts-dejavu-core
 )
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+// A private X server with the program in it, driven as a user drives it:
+// xdotool moves the pointer, clicks and types, ImageMagick's import takes
+// screenshots of the whole screen.
+class CDesktopSession
+{
+public:
+    ~CDesktopSession();
+
+    // Starts Xvfb on a free display; false when it cannot.
+    bool Start();
+    QString Display() const { return m_strDisplay; }
+
+    // Runs a command against the display and returns its standard output.
+    QString Run(const QString& strProgram, const QStringList& args) const;
+    QString Xdo(const QStringList& args) const { return Run(QStringLiteral("xdotool"), args); }
+
+    // The first visible window whose name matches the pattern, waiting up
+    // to nTimeoutMs; 0 when none shows.
+    qulonglong WaitForWindow(const QString& strNamePattern, int nTimeoutMs) const;
+    bool WindowExists(const QString& strNamePattern) const;
+    // Visible windows other than nExcept, such as a dialog it opened.
+    QList<qulonglong> OtherWindows(qulonglong nExcept) const;
+    QRect WindowGeometry(qulonglong nWindow) const;
+
+    void Click(const QPoint& ptScreen, int nButton = 1) const;
+    // Without a window manager the keyboard goes where the pointer is.
+    void PointAt(qulonglong nWindow) const;
+    void TypeText(const QString& strText) const;
+    void Key(const QString& strKey) const;
+
+    QImage Screenshot(const QString& strPath) const;
+
+private:
+    QString m_strDisplay;
+    QProcess m_server;
+};

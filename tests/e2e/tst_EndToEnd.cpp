@@ -1,0 +1,283 @@
+#include "DesktopSession.h"
+#include "TestFiles.h"
+#include "app/DialogUnits.h"
+#include "res/DialogTemplate.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+constexpr QRgb kGutter = qRgb(190, 190, 190);
+constexpr QRgb kPage = qRgb(250, 250, 250);
+constexpr QRgb kSelectedEntry = qRgb(230, 230, 230);
+constexpr QRgb kFrame = qRgb(0, 0, 255);
+constexpr QRgb kMarkInner = qRgb(234, 183, 102);
+constexpr QRgb kWhite = qRgb(255, 255, 255);
+
+QByteArray Entry(int n, const QByteArray& strText)
+{
+    return "2021-03-14 10:00:" + QByteArray::number(10 + n) + " " + strText + '\n';
+}
+
+} // namespace
+
+// The real program in a real X server, used with the mouse and keyboard
+// from outside, and checked on screenshots.
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void windowTitleAndSize();
+    void viewIsDrawnWhereItShould();
+    void followsAppendedLines();
+    void searchSelectsAndFilterNarrows();
+    void marksAndMarkNavigation();
+    void openDialogCancelledChangesNothing();
+    void resetQuestionAnsweredBothWays();
+
+private:
+    QPoint ControlCenter(int nId) const;
+    QRect ViewRect() const;
+    // Screen y of the middle of each drawn row, from the line numbers.
+    QList<int> RowCenters(const QImage& shot) const;
+    QImage Shot(const QString& strStep);
+    // Waits until the screen shows nRows rows; the last screenshot.
+    QImage WaitForRows(int nRows, const QString& strStep);
+    bool HasColorInRow(const QImage& shot, int yRow, int xFrom, int xTo, QRgb color) const;
+
+    CTestFiles m_files;
+    CDesktopSession m_session;
+    QProcess m_app;
+    QString m_strLog;
+    qulonglong m_nWindow = 0;
+    QRect m_rcWindow;
+    CDialogUnits m_units{1, 1};
+    QString m_strShotDir;
+    QStringList m_shotsOfThisTest;
+};
+
+void TestEndToEnd::initTestCase()
+{
+    QVERIFY2(m_session.Start(), "Xvfb could not be started");
+    m_strShotDir = QStringLiteral(TARNWELL_E2E_SHOTS);
+    QDir().mkpath(m_strShotDir);
+    m_strLog = m_files.Write(QStringLiteral("live.log"),
+                             Entry(0, "start of the log") + Entry(1, "a line with the needle") + Entry(2, "third"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_session.Display());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_files.Path(QStringLiteral("config")));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    m_app.setProcessEnvironment(env);
+    m_app.start(QStringLiteral(TARNWELL_BINARY), {m_strLog});
+    QVERIFY(m_app.waitForStarted());
+    m_nWindow = m_session.WaitForWindow(QStringLiteral("^Tarnwell - "), 60000);
+    QVERIFY2(m_nWindow != 0, "the main window did not show");
+    QThread::msleep(500);
+    m_rcWindow = m_session.WindowGeometry(m_nWindow);
+    // The template's 553 x 223 units give the window's size: the base
+    // units follow, and with them where each control is.
+    m_units = CDialogUnits(qRound(m_rcWindow.width() * 4.0 / 553), qRound(m_rcWindow.height() * 8.0 / 223));
+    QCOMPARE(m_units.ToPixels(DialogTemplate::MainSize()), m_rcWindow.size());
+}
+
+void TestEndToEnd::cleanupTestCase()
+{
+    m_app.terminate();
+    m_app.waitForFinished(5000);
+}
+
+// Screenshots stay only for a person to look at a failure.
+void TestEndToEnd::cleanup()
+{
+    if (!QTest::currentTestFailed())
+        for (const QString& strPath : std::as_const(m_shotsOfThisTest))
+            QFile::remove(strPath);
+    m_shotsOfThisTest.clear();
+}
+
+QPoint TestEndToEnd::ControlCenter(int nId) const
+{
+    for (const DialogTemplate::SItem& item : DialogTemplate::MainItems())
+        if (item.nId == nId)
+            return m_rcWindow.topLeft() + m_units.ToPixels(item.rc).center();
+    return {};
+}
+
+QRect TestEndToEnd::ViewRect() const
+{
+    for (const DialogTemplate::SItem& item : DialogTemplate::MainItems())
+        if (item.nId == DialogTemplate::IDC_LOG_VIEW)
+            return m_units.ToPixels(item.rc).translated(m_rcWindow.topLeft());
+    return {};
+}
+
+QList<int> TestEndToEnd::RowCenters(const QImage& shot) const
+{
+    const QRect rcView = ViewRect();
+    QList<int> centers;
+    int nRunStart = -1;
+    for (int y = rcView.top(); y <= rcView.bottom() + 1; ++y) {
+        bool bDigit = false;
+        // Digits are white on grey, with grey shades at their edges; the
+        // marks column tells the gutter from a scroll bar.
+        const bool bGutter = y <= rcView.bottom() && shot.pixel(rcView.left() + 55, y) == kGutter;
+        for (int x = rcView.left() + 2; x < rcView.left() + 52 && bGutter && !bDigit; ++x)
+            bDigit = qMin(qMin(qRed(shot.pixel(x, y)), qGreen(shot.pixel(x, y))), qBlue(shot.pixel(x, y))) >= 220;
+        if (bDigit && nRunStart < 0)
+            nRunStart = y;
+        if (!bDigit && nRunStart >= 0) {
+            centers.append((nRunStart + y - 1) / 2);
+            nRunStart = -1;
+        }
+    }
+    return centers;
+}
+
+QImage TestEndToEnd::Shot(const QString& strStep)
+{
+    const QString strPath = m_strShotDir + u'/' + strStep + QStringLiteral(".png");
+    if (!m_shotsOfThisTest.contains(strPath))
+        m_shotsOfThisTest.append(strPath);
+    return m_session.Screenshot(strPath);
+}
+
+QImage TestEndToEnd::WaitForRows(int nRows, const QString& strStep)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QImage shot = Shot(strStep);
+    while (RowCenters(shot).size() != nRows && clock.elapsed() < 5000) {
+        QThread::msleep(200);
+        shot = Shot(strStep);
+    }
+    return shot;
+}
+
+bool TestEndToEnd::HasColorInRow(const QImage& shot, int yRow, int xFrom, int xTo, QRgb color) const
+{
+    for (int x = xFrom; x < xTo; ++x)
+        if (shot.pixel(x, yRow) == color)
+            return true;
+    return false;
+}
+
+void TestEndToEnd::windowTitleAndSize()
+{
+    QCOMPARE(m_session.Xdo({QStringLiteral("getwindowname"), QString::number(m_nWindow)}),
+             QStringLiteral("Tarnwell - ") + m_strLog);
+    QVERIFY(m_rcWindow.width() > 500 && m_rcWindow.height() > 200);
+    const QString strHints = m_session.Run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(m_nWindow),
+                                                                     QStringLiteral("WM_NORMAL_HINTS")});
+    QVERIFY2(strHints.contains(QStringLiteral("minimum size: %1 by %2").arg(m_rcWindow.width()).arg(m_rcWindow.height())),
+             qPrintable(strHints));
+}
+
+void TestEndToEnd::viewIsDrawnWhereItShould()
+{
+    const QImage shot = WaitForRows(3, QStringLiteral("view"));
+    const QList<int> rows = RowCenters(shot);
+    QCOMPARE(rows.size(), 3);
+    const QRect rcView = ViewRect();
+    const int yLast = rows.last();
+    QCOMPARE(shot.pixel(rcView.left() + 3, rows.first()), kGutter);      // gutter band
+    QCOMPARE(shot.pixel(rcView.left() + 52, rows.first()), kPage);       // separator
+    QCOMPARE(shot.pixel(rcView.left() + 60, rows.first()), kGutter);     // marks column
+    // The last entry is selected: its band right of the text, its frame.
+    QCOMPARE(shot.pixel(rcView.right() - 30, yLast), kSelectedEntry);
+    QCOMPARE(shot.pixel(rcView.right() - 30, rows.first()), kPage);
+    QCOMPARE(shot.pixel(rcView.left(), yLast), kFrame);
+    QVERIFY(shot.pixel(rcView.left(), rows.first()) != kFrame);
+}
+
+void TestEndToEnd::followsAppendedLines()
+{
+    QProcess writer;
+    writer.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                        QStringLiteral("printf '%s\\n' '2021-03-14 10:01:00 more' '  detail' "
+                                                       "'2021-03-14 10:01:01 again' >> \"$1\""),
+                                        QStringLiteral("sh"), m_strLog});
+    QVERIFY(writer.waitForFinished());
+    const QImage shot = WaitForRows(6, QStringLiteral("follow"));
+    QCOMPARE(RowCenters(shot).size(), 6);
+}
+
+void TestEndToEnd::searchSelectsAndFilterNarrows()
+{
+    m_session.Click(ControlCenter(DialogTemplate::IDC_SEARCH));
+    m_session.TypeText(QStringLiteral("needle"));
+    m_session.Click(ControlCenter(DialogTemplate::IDC_LOG_TOP));
+    m_session.Click(ControlCenter(DialogTemplate::IDC_SEARCH_NEXT));
+    QImage shot = Shot(QStringLiteral("search"));
+    const QList<int> rows = RowCenters(shot);
+    QCOMPARE(rows.size(), 6);
+    const QRect rcView = ViewRect();
+    // Selected text is white on the highlight; no other text is white.
+    QVERIFY(HasColorInRow(shot, rows[1], rcView.left() + 80, rcView.right(), kWhite));
+    QVERIFY(!HasColorInRow(shot, rows[0], rcView.left() + 80, rcView.right(), kWhite));
+
+    m_session.Click(ControlCenter(DialogTemplate::IDC_FILTER_ADD_TEXT));
+    QCOMPARE(RowCenters(WaitForRows(1, QStringLiteral("filter"))).size(), 1);
+    m_session.Click(ControlCenter(DialogTemplate::IDC_FILTER_REMOVE));
+    QCOMPARE(RowCenters(WaitForRows(6, QStringLiteral("unfiltered"))).size(), 6);
+}
+
+void TestEndToEnd::marksAndMarkNavigation()
+{
+    const QRect rcView = ViewRect();
+    QList<int> rows = RowCenters(Shot(QStringLiteral("before-mark")));
+    QCOMPARE(rows.size(), 6);
+    m_session.Click(QPoint(rcView.left() + 64, rows[2]));
+    m_session.Click(ControlCenter(DialogTemplate::IDC_LOG_BOTTOM));
+    QImage shot = Shot(QStringLiteral("marked"));
+    QVERIFY(HasColorInRow(shot, rows[2], rcView.left() + 54, rcView.left() + 76, kMarkInner));
+    QCOMPARE(shot.pixel(rcView.left(), rows[5]), kFrame);
+    m_session.Click(ControlCenter(DialogTemplate::IDC_MARK_TOP));
+    shot = Shot(QStringLiteral("mark-top"));
+    QCOMPARE(shot.pixel(rcView.left(), rows[2]), kFrame);
+    QVERIFY(shot.pixel(rcView.left(), rows[5]) != kFrame);
+}
+
+void TestEndToEnd::openDialogCancelledChangesNothing()
+{
+    const QString strTitle = m_session.Xdo({QStringLiteral("getwindowname"), QString::number(m_nWindow)});
+    m_session.Click(ControlCenter(DialogTemplate::IDC_LOG_OPEN));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session.OtherWindows(m_nWindow).isEmpty(), 10000);
+    QThread::msleep(500);
+    Shot(QStringLiteral("open-dialog"));
+    m_session.PointAt(m_session.OtherWindows(m_nWindow).constFirst());
+    m_session.Key(QStringLiteral("Escape"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_session.OtherWindows(m_nWindow).isEmpty(), 10000);
+    QCOMPARE(m_session.Xdo({QStringLiteral("getwindowname"), QString::number(m_nWindow)}), strTitle);
+    QCOMPARE(RowCenters(Shot(QStringLiteral("after-open"))).size(), 6);
+}
+
+void TestEndToEnd::resetQuestionAnsweredBothWays()
+{
+    const auto truncateAndAnswer = [this](const QByteArray& content, const QString& strKey) {
+        m_files.Write(QStringLiteral("live.log"), content);
+        const qulonglong nBox = m_session.WaitForWindow(QStringLiteral("^Erreur$"), 10000);
+        QVERIFY2(nBox != 0, "no reload question");
+        Shot(QStringLiteral("question"));
+        m_session.PointAt(nBox);
+        m_session.Key(strKey);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_session.WindowExists(QStringLiteral("^Erreur$")), 10000);
+    };
+    truncateAndAnswer(Entry(5, "rewritten") + Entry(6, "shorter"), QStringLiteral("Return"));
+    QCOMPARE(RowCenters(WaitForRows(2, QStringLiteral("reloaded"))).size(), 2);
+    truncateAndAnswer(Entry(7, "once more"), QStringLiteral("Escape"));
+    QCOMPARE(RowCenters(WaitForRows(0, QStringLiteral("declined"))).size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_EndToEnd.moc"
