@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Takes the README's screenshot: the viewer on the sample log in a private
+# X server, with a search hit, a mark and the pointer over a row.
+# Writes docs/screenshot.png (or the path given).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-docs/screenshot.png}
+bash scripts/deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j2 --target tarnwell
+
+work=$(mktemp -d)
+display=:$((400 + $$ % 400))
+cleanup() {
+  kill "${app:-}" "${server:-}" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp examples/sample.log "$work/app.log"
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+server=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+XDG_CONFIG_HOME=$work/config build/bin/tarnwell "$work/app.log" >/dev/null 2>&1 &
+app=$!
+window=$(xdotool search --sync --onlyvisible --name '^Tarnwell - ' | head -1)
+# Larger than its minimum, as a user would have it.
+xdotool windowsize "$window" 1100 560
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# Controls sit at their dialog-unit places: with the base units of Xvfb's
+# fonts one unit is 1.75 pixels across and down.
+click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep 0.3; }
+click 76 246        # the marks column of a row: marks its entry and selects it
+click 420 24        # the search edit
+xdotool type --delay 30 "ERROR"
+click 514 64        # search down, text-wise
+xdotool mousemove $((X + 500)) $((Y + 300))
+sleep 1
+mkdir -p "$(dirname "$out")"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out"
+echo "wrote $out"
