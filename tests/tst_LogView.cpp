@@ -5,6 +5,37 @@
 #include <QTest>
 
 
+namespace {
+
+// The members that construction and CloseLog both leave with no file.
+void VerifyNoFileState(const CLogView& view)
+{
+    QVERIFY(!view.m_pFile);
+    QVERIFY(!view.IsFollowTimerActive());
+    QVERIFY(view.m_bEntryFormat);
+    QCOMPARE(view.LineBufLen(), qint64(0));
+    QCOMPARE(view.m_nFileSize, qint64(0));
+    QCOMPARE(view.m_nMaxLineLen, 0);
+    QCOMPARE(view.m_nTopRow, 0);
+    QCOMPARE(view.m_nLeftCol, 0);
+    QCOMPARE(view.m_nSelRow, -1);
+    QCOMPARE(view.m_nSelStartCol, -1);
+    QCOMPARE(view.m_nSelEndCol, -1);
+    QVERIFY(!view.m_bSelDone && !view.m_bHasSel && !view.m_bOtherEntry && !view.m_bFiltered);
+    QVERIFY(view.m_bFollow);
+    QCOMPARE(view.m_nCurEntryStart, -1);
+    QCOMPARE(view.m_nCurEntryCont, -1);
+    QCOMPARE(view.m_nFoundEntry, -1);
+    QCOMPARE(view.m_nMatchEntry, -1);
+    QCOMPARE(view.m_nStartMarker, -1);
+    QCOMPARE(view.m_nMarkCount, 0);
+    QCOMPARE(view.m_arrLines.size(), 0);
+    QCOMPARE(view.GetRowCount(), 0);
+    QVERIFY(view.m_arrFiltered.isEmpty() && view.m_arrMatchCols.isEmpty());
+}
+
+} // namespace
+
 class TestLogView : public QObject
 {
     Q_OBJECT
@@ -34,36 +65,17 @@ void TestLogView::stateAfterConstruction()
     CFakeHost host;
     CScriptedPrompter prompter;
     const CLogView view(host, prompter);
-    QVERIFY(!view.m_pFile);
+    VerifyNoFileState(view);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(view.m_strPath.isEmpty() && view.m_strEntryTemplate.isEmpty());
-    QVERIFY(view.m_bEntryFormat);
-    QCOMPARE(view.LineBufLen(), qint64(0));
-    QCOMPARE(view.m_nFileSize, qint64(0));
-    QCOMPARE(view.m_nMaxLineLen, 0);
-    QCOMPARE(view.m_nTopRow, 0);
-    QCOMPARE(view.m_nLeftCol, 0);
-    QCOMPARE(view.m_nSelRow, -1);
-    QCOMPARE(view.m_nSelStartCol, -1);
-    QCOMPARE(view.m_nSelEndCol, -1);
     QCOMPARE(view.m_nMouseRow, 0);
-    QVERIFY(!view.m_bSelDone && !view.m_bHasSel && !view.m_bRowDrag && !view.m_bOtherEntry);
-    QVERIFY(view.m_bFollow);
-    QCOMPARE(view.m_nCurEntryStart, -1);
-    QCOMPARE(view.m_nCurEntryCont, -1);
-    QCOMPARE(view.m_nStartMarker, -1);
-    QVERIFY(!view.m_bFiltered && !view.m_bShiftDown && !view.m_bMouseTracked && !view.m_bDblClick);
+    QVERIFY(!view.m_bRowDrag && !view.m_bShiftDown && !view.m_bMouseTracked && !view.m_bDblClick);
     QCOMPARE(view.m_nMatchIndex, -1);
-    QCOMPARE(view.m_nMatchEntry, -1);
-    QCOMPARE(view.m_nFoundEntry, -1);
-    QCOMPARE(view.m_nMarkCount, 0);
     QVERIFY(view.m_nCharWidth > 0 && view.m_nLineHeight > 0);
     QCOMPARE(QList<int>({view.m_nxNumber, view.m_nxNumberEnd, view.m_nxMarks, view.m_nxMarksEnd, view.m_nxText}),
              QList<int>({2, 54, 54, 76, 79}));
     QVERIFY(QFontInfo(view.m_font).fixedPitch());
-    QCOMPARE(view.m_arrLines.size(), 0);
-    QVERIFY(view.m_arrFiltered.isEmpty() && view.m_arrMatchCols.isEmpty());
-    QCOMPARE(view.GetRowCount(), 0);
-    QVERIFY(!view.IsFollowTimerActive());
 }
 
 void TestLogView::closeLogEmptiesTheView()
@@ -89,28 +101,10 @@ void TestLogView::closeLogEmptiesTheView()
     view.m_nxNumberEnd = view.m_nxMarks = 2;
 
     view.CloseLog();
-    QVERIFY(!view.m_pFile);
-    QVERIFY(!view.IsFollowTimerActive());
+    VerifyNoFileState(view);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(view.m_strPath, strPath);
-    QVERIFY(view.m_bEntryFormat);
-    QCOMPARE(view.LineBufLen(), qint64(0));
-    QCOMPARE(view.m_nFileSize, qint64(0));
-    QCOMPARE(view.m_nMaxLineLen, 0);
-    QCOMPARE(view.m_nTopRow, 0);
-    QCOMPARE(view.m_nLeftCol, 0);
-    QCOMPARE(view.m_nSelRow, -1);
-    QCOMPARE(view.m_nSelStartCol, -1);
-    QCOMPARE(view.m_nSelEndCol, -1);
-    QVERIFY(!view.m_bSelDone && !view.m_bHasSel && !view.m_bOtherEntry && !view.m_bFiltered);
-    QVERIFY(view.m_bFollow);
-    QCOMPARE(view.m_nCurEntryStart, -1);
-    QCOMPARE(view.m_nCurEntryCont, -1);
-    QCOMPARE(view.m_nFoundEntry, -1);
-    QCOMPARE(view.m_nMatchEntry, -1);
-    QCOMPARE(view.m_nStartMarker, -1);
-    QCOMPARE(view.m_nMarkCount, 0);
-    QCOMPARE(view.m_arrLines.size(), 0);
-    QVERIFY(view.m_arrFiltered.isEmpty() && view.m_arrMatchCols.isEmpty());
     // Mouse, keyboard and layout state belong to the window, not the file.
     QCOMPARE(view.m_nMouseRow, 5);
     QCOMPARE(view.m_nMatchIndex, 2);
