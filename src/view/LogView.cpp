@@ -1,6 +1,7 @@
 #include "view/LogView.h"
 
 #include "res/StringTable.h"
+#include "search/EntryFilter.h"
 #include "view/LogViewHost.h"
 #include "view/Prompter.h"
 
@@ -76,6 +77,7 @@ void CLogView::CloseLog()
         return;
     m_followTimer.stop();
     CLogStore::CloseLog();
+    m_pEntryFilter.reset();
     m_nTopRow = 0;
     m_nLeftCol = 0;
     m_nSelRow = -1;

@@ -7,6 +7,9 @@
 #include <QFont>
 #include <QList>
 
+#include <memory>
+
+class CEntryFilter;
 class CLineMatcher;
 class CLogViewHost;
 class CPrompter;
@@ -140,5 +143,6 @@ private:
 
     CLogViewHost& m_host;
     CPrompter& m_prompter;
+    std::unique_ptr<CEntryFilter> m_pEntryFilter;  // while m_bFiltered
     QBasicTimer m_followTimer;
 };

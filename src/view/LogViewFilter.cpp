@@ -1,6 +1,6 @@
 #include "view/LogView.h"
 
-#include "search/LineMatcher.h"
+#include "search/EntryFilter.h"
 #include "view/LogViewHost.h"
 
 #include <algorithm>
@@ -14,18 +14,15 @@ void CLogView::ApplyFilter(int nPos)
     const int nSelEntry = EntryStart(nSelLine);
     const int nOffset = nSel - (nSelLine - nSelEntry) - m_nTopRow;
 
-    const QList<int> qualifying = CLineMatcher(*this, m_host.FilterText()).MatchingLines(nPos);
+    // The dialog keeps the text and position while the filter is on, so
+    // lines that arrive are tested against the same filter.
+    m_pEntryFilter = std::make_unique<CEntryFilter>(*this, m_host.FilterText(), nPos);
     m_arrFiltered = QList<int>();
     m_bFiltered = true;
-    const int nLines = m_arrLines.size();
-    for (int nLine : qualifying) {
-        const int nEntry = EntryStart(nLine);
-        if (!m_arrFiltered.isEmpty() && EntryStart(m_arrFiltered.constLast()) == nEntry)
-            continue;
-        const int nEnd = nEntry == m_nCurEntryStart ? nLines : m_arrLines.NextEntryStart(nEntry);
-        for (int i = nEntry; i < nEnd; ++i)
+    m_pEntryFilter->ForEachKeptEntry([this](int nFirst, int nEnd) {
+        for (int i = nFirst; i < nEnd; ++i)
             m_arrFiltered.append(i);
-    }
+    });
 
     m_nSelRow = LineToRow(nSelLine);
     if (m_nSelRow < 0) {
@@ -35,7 +32,7 @@ void CLogView::ApplyFilter(int nPos)
         ClearTextSelection();
     }
     if (m_bFollow)
-        ScrollToRow(nLines);
+        ScrollToRow(m_arrLines.size());
     else
         PlaceRowAt(m_nSelRow, nOffset);
 }
@@ -48,6 +45,7 @@ void CLogView::RemoveFilter()
     m_nSelRow = nLine;
     m_arrFiltered = QList<int>();
     m_bFiltered = false;
+    m_pEntryFilter.reset();
     const int nLines = m_arrLines.size();
     m_bFollow = nLine - nOffset + Page() >= nLines;
     if (m_bFollow) {
@@ -73,17 +71,9 @@ void CLogView::PlaceRowAt(int nRow, int nOffset)
 
 void CLogView::FilterAppendedLine(int nLine)
 {
-    const int nEntry = EntryStart(nLine);
-    const int nPos = m_host.FilterPos();
-    const CLineMatcher matcher(*this, m_host.FilterText());
-    if (nEntry == nLine) {
-        if (matcher.LineMatches(nLine, nPos))
-            m_arrFiltered.append(nLine);
-    } else if (!m_arrFiltered.isEmpty() && m_arrFiltered.constLast() == nLine - 1) {
-        m_arrFiltered.append(nLine);
-    } else if (nPos < 0 && matcher.LineMatches(nLine)) {
-        // A continuation line brings its whole entry in, earlier lines first.
-        for (int i = nEntry; i <= nLine; ++i)
-            m_arrFiltered.append(i);
-    }
+    const int nFrom = m_pEntryFilter->KeptFrom(nLine, m_arrFiltered.isEmpty() ? -1 : m_arrFiltered.constLast());
+    if (nFrom < 0)
+        return;
+    for (int i = nFrom; i <= nLine; ++i)
+        m_arrFiltered.append(i);
 }

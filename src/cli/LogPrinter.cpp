@@ -1,0 +1,145 @@
+#include "cli/LogPrinter.h"
+
+#include "cli/PrintOutput.h"
+#include "logstore/TextCodec.h"
+#include "res/StringTable.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A TAB as the view expands it.
+constexpr QByteArrayView kTabSpaces("    ");
+
+bool IsAscii(QByteArrayView text)
+{
+    const char* p = text.data();
+    const char* pEnd = p + text.size();
+    quint64 nBits = 0;
+    for (; pEnd - p >= 8; p += 8) {
+        quint64 nWord;
+        std::memcpy(&nWord, p, 8);
+        nBits |= nWord;
+    }
+    for (; p < pEnd; ++p)
+        nBits |= uchar(*p);
+    return (nBits & 0x8080808080808080ULL) == 0;
+}
+
+} // namespace
+
+CLogPrinter::CLogPrinter(CPrintOutput& output, const QString& strFilter, int nPos, bool bLineNumbers,
+                         const std::atomic_bool& bStop)
+    : m_output(output)
+    , m_bLineNumbers(bLineNumbers)
+    , m_bStop(bStop)
+{
+    if (!strFilter.isEmpty())
+        m_pFilter = std::make_unique<CEntryFilter>(*this, strFilter, nPos);
+}
+
+CLogPrinter::~CLogPrinter() = default;
+
+CLogPrinter::EResult CLogPrinter::PrintFile(const QString& strPath)
+{
+    if (!OpenFile(strPath))
+        return EResult::OpenFailed;
+    PrintWhole();
+    return m_arrLines.size() > 0 ? EResult::Printed : EResult::BadFormat;
+}
+
+void CLogPrinter::PrintAppended()
+{
+    const bool bWasOpen = m_pFile != nullptr;
+    ReadAvailable();
+    if (bWasOpen && !m_pFile) {
+        m_output.Flush();
+        // Only the statement of the viewer's question: there is no one to ask.
+        const QString strReset = StringTable::Load(StringTable::IDS_FILE_RESET).section(u'\n', 0, 0);
+        std::fprintf(stderr, "%s\n", strReset.toUtf8().constData());
+    }
+    // A path that names no file yet is tried again at the next poll.
+    if (!m_pFile) {
+        if (OpenFile(m_strPath))
+            PrintWhole();
+        return;
+    }
+    for (const auto& [nFrom, nTo] : std::exchange(m_arrArrived, {}))
+        PrintLines(nFrom, nTo);
+}
+
+// The whole-log filter first: a block scan is far faster than matching each
+// line as it is stored. Lines stored later go through FilterAppendedLine.
+void CLogPrinter::PrintWhole()
+{
+    while (ReadAvailable()) {
+    }
+    m_reader.Clear();
+    m_nLastKept = -1;
+    const auto print = [this](int nFrom, int nTo) {
+        PrintLines(nFrom, nTo);
+        m_nLastKept = nTo - 1;
+    };
+    if (m_pFilter)
+        m_pFilter->ForEachKeptEntry(print);
+    else
+        print(0, m_arrLines.size());
+    m_bFiltered = true;
+}
+
+void CLogPrinter::FilterAppendedLine(int nLine)
+{
+    const int nFrom = m_pFilter ? m_pFilter->KeptFrom(nLine, m_nLastKept) : nLine;
+    if (nFrom < 0)
+        return;
+    m_nLastKept = nLine;
+    if (!m_arrArrived.isEmpty() && m_arrArrived.constLast().second == nFrom)
+        m_arrArrived.last().second = nLine + 1;
+    else
+        m_arrArrived.append({nFrom, nLine + 1});
+}
+
+// Kept lines lie close together: a block read serves many of them.
+void CLogPrinter::PrintLines(int nFrom, int nTo)
+{
+    qint64 nOffset = nFrom < nTo ? m_arrLines.LineStart(nFrom) : 0;
+    for (int i = nFrom; i < nTo && !m_bStop && m_output.State() == CPrintOutput::EState::Open; ++i) {
+        const qint64 nBytes = m_arrLines.LineBytes(i);
+        const QByteArrayView line = m_reader.Read(*m_pFile, nOffset, nBytes);
+        // A file cut shorter meanwhile is found reset at the next poll.
+        if (line.isEmpty())
+            return;
+        PrintLine(i, line);
+        nOffset += nBytes;
+    }
+}
+
+// UTF-8 text shows as its own bytes when it is ASCII, but for its TABs;
+// other text is decoded as the view decodes it.
+void CLogPrinter::PrintLine(int nLine, QByteArrayView line)
+{
+    const quint8 nFlags = m_arrLines.Flags(nLine);
+    const EEncoding encoding = m_lineScanner.Encoding();
+    const bool bCrLf = nFlags & CLineIndex::CrLf;
+    QByteArrayView text = line.first(line.size() - (bCrLf ? 2 : 1) * TextCodec::UnitBytes(encoding));
+    if (m_bLineNumbers)
+        m_output.WriteLineNumber(nLine + 1);
+    m_bPrinted = true;
+    if ((nFlags & CLineIndex::Plain) && !bCrLf) {
+        m_output.Write(line);
+        return;
+    }
+    if (encoding != EEncoding::Utf8 || !IsAscii(text)) {
+        m_output.Write(TextCodec::Decode(encoding, text).toUtf8());
+        m_output.Write("\n");
+        return;
+    }
+    for (qsizetype nTab = text.indexOf('\t'); nTab >= 0; nTab = text.indexOf('\t')) {
+        m_output.Write(text.first(nTab));
+        m_output.Write(kTabSpaces);
+        text = text.sliced(nTab + 1);
+    }
+    m_output.Write(text);
+    m_output.Write("\n");
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "cli/BlockReader.h"
+#include "logstore/LogStore.h"
+#include "search/EntryFilter.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+class CPrintOutput;
+
+// A log read as the viewer reads it, whose lines that pass a filter are
+// written to an output: the whole file first, then what is appended.
+class CLogPrinter : public CLogStore
+{
+public:
+    enum class EResult { Printed, OpenFailed, BadFormat };
+
+    // An empty strFilter keeps every line; nPos is a 0-based column or -1.
+    CLogPrinter(CPrintOutput& output, const QString& strFilter, int nPos, bool bLineNumbers,
+                const std::atomic_bool& bStop);
+    ~CLogPrinter() override;
+
+    // Reads the whole file and prints the lines that pass.
+    EResult PrintFile(const QString& strPath);
+    // Reads what was appended since the last call and prints the lines that
+    // pass; a file found reset is read again from its start, after a notice
+    // on standard error.
+    void PrintAppended();
+
+    bool HasPrinted() const { return m_bPrinted; }
+
+protected:
+    void FilterAppendedLine(int nLine) override;
+
+private:
+    // Reads the file to its end, prints the lines that pass, and from then on
+    // filters each line as it is stored.
+    void PrintWhole();
+    // Prints lines [nFrom, nTo).
+    void PrintLines(int nFrom, int nTo);
+    // Prints line nLine from its bytes in the file, line end included.
+    void PrintLine(int nLine, QByteArrayView line);
+
+    CPrintOutput& m_output;
+    bool m_bLineNumbers;
+    const std::atomic_bool& m_bStop;
+    std::unique_ptr<CEntryFilter> m_pFilter;
+    CBlockReader m_reader;
+    // Lines kept since the last poll, as ranges [first, end).
+    QList<std::pair<int, int>> m_arrArrived;
+    int m_nLastKept = -1;
+    bool m_bPrinted = false;
+};

@@ -1,0 +1,158 @@
+#include "cli/PrintCommand.h"
+
+#include "cli/LogPrinter.h"
+#include "cli/PrintOutput.h"
+#include "res/StringTable.h"
+#include "search/SearchText.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+namespace {
+
+constexpr auto kPollPeriod = std::chrono::milliseconds(100);
+
+const QString kPrint = QStringLiteral("print");
+const QString kFilter = QStringLiteral("filter");
+const QString kPosition = QStringLiteral("position");
+const QString kLineNumbers = QStringLiteral("line-numbers");
+const QString kFollow = QStringLiteral("follow");
+const QString kHelp = QStringLiteral("help");
+
+// Set by SIGINT and SIGTERM: the printer stops at its next line or poll.
+std::atomic_bool g_bStop = false;
+
+void OnStopSignal(int)
+{
+    g_bStop = true;
+}
+
+void InstallSignalHandlers()
+{
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+#ifdef SIGPIPE
+    // A reader that went away shows as EPIPE on the next write instead.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+void PrintError(const QString& strText)
+{
+    std::fprintf(stderr, "%s\n", strText.toUtf8().constData());
+}
+
+void PrintError(int nTextId, const QString& strPath)
+{
+    PrintError(StringTable::Load(nTextId) + QStringLiteral(" : ") + strPath);
+}
+
+} // namespace
+
+bool CPrintCommand::IsRequested(int argc, char** argv)
+{
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::strcmp(argv[i], "--print") == 0)
+            return true;
+    return false;
+}
+
+int CPrintCommand::Run()
+{
+    QCommandLineParser parser;
+    if (const std::optional<int> nStatus = ReadOptions(parser))
+        return *nStatus;
+    InstallSignalHandlers();
+    CPrintOutput output(stdout);
+    CLogPrinter printer(output, m_strFilter, m_nPos, m_bLineNumbers, g_bStop);
+    switch (printer.PrintFile(m_strPath)) {
+    case CLogPrinter::EResult::OpenFailed:
+        PrintError(StringTable::IDS_OPEN_FAILED, m_strPath);
+        return Error;
+    case CLogPrinter::EResult::BadFormat:
+        PrintError(StringTable::IDS_BAD_FORMAT, m_strPath);
+        return Error;
+    case CLogPrinter::EResult::Printed:
+        break;
+    }
+    output.Flush();
+    while (m_bFollow && !g_bStop && output.State() == CPrintOutput::EState::Open) {
+        std::this_thread::sleep_for(kPollPeriod);
+        if (g_bStop)
+            break;
+        printer.PrintAppended();
+        output.Flush();
+    }
+    if (output.State() == CPrintOutput::EState::Failed) {
+        PrintError(QString::fromLocal8Bit(std::strerror(output.Error())));
+        return Error;
+    }
+    return printer.HasPrinted() ? Printed : NothingPrinted;
+}
+
+std::optional<int> CPrintCommand::ReadOptions(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Writes to standard output, as UTF-8, every line of every entry of FILE that passes the "
+                       "filter, as the viewer shows them.\n"
+                       "Exit status: 0 when a line was printed, 1 when none, 2 on error."));
+    parser.addOption({kPrint, QStringLiteral("Print FILE instead of opening a window.")});
+    parser.addOption({kFilter,
+                      QStringLiteral("Keep the entries with TEXT in any of their lines (exact case). Without it, "
+                                     "every line is printed."),
+                      QStringLiteral("TEXT")});
+    parser.addOption({kPosition,
+                      QStringLiteral("Keep only the entries whose first line has TEXT starting at column N (1 is "
+                                     "the first column)."),
+                      QStringLiteral("N")});
+    parser.addOption({kLineNumbers, QStringLiteral("Put each line's number in the file, and a TAB, before it.")});
+    parser.addOption({kFollow,
+                      QStringLiteral("Keep printing the lines appended to FILE, every 100 ms, until interrupted; "
+                                     "a file truncated or replaced is read again from its start.")});
+    parser.addOption({{QStringLiteral("h"), kHelp}, QStringLiteral("Show this help.")});
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Log file to print."));
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return Usage(parser.errorText());
+    if (parser.isSet(kHelp)) {
+        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+        return Printed;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1)
+        return Usage(QStringLiteral("One FILE is needed."));
+    m_strPath = files.constFirst();
+    m_bLineNumbers = parser.isSet(kLineNumbers);
+    m_bFollow = parser.isSet(kFollow);
+    if (parser.isSet(kFilter)) {
+        // As in the viewer, spaces alone filter nothing.
+        m_strFilter = parser.value(kFilter);
+        if (!SearchText::HasText(m_strFilter))
+            return Usage(QStringLiteral("The filter text needs a character other than a space."));
+    }
+    if (parser.isSet(kPosition)) {
+        bool bNumber = false;
+        const int nPosition = parser.value(kPosition).toInt(&bNumber);
+        if (m_strFilter.isEmpty() || !bNumber || nPosition < 1)
+            return Usage(QStringLiteral("--position needs --filter and a number from 1."));
+        m_nPos = nPosition - 1;
+    }
+    return std::nullopt;
+}
+
+int CPrintCommand::Usage(const QString& strError) const
+{
+    PrintError(strError);
+    PrintError(QStringLiteral("Usage: %1 --print [--filter TEXT [--position N]] [--line-numbers] [--follow] FILE\n"
+                              "       %1 --print --help")
+                   .arg(QCoreApplication::applicationName()));
+    return Error;
+}
