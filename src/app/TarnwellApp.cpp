@@ -12,13 +12,30 @@ CTarnwellApp::CTarnwellApp(int& argc, char** argv)
     setApplicationVersion(QStringLiteral("1.0"));
 }
 
-int CTarnwellApp::InitInstance()
+void CTarnwellApp::DescribeOptions(QCommandLineParser& parser)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Viewer for log files that are still being written."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Viewer for log files that are still being written.\n"
+        "Run 'tarnwell --print --help' for printing a log's entries from the command line."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Log file to open."), QStringLiteral("[FILE]"));
+}
+
+bool CTarnwellApp::WantsTextOnly(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" || arg == "--version")
+            return true;
+    }
+    return false;
+}
+
+int CTarnwellApp::InitInstance()
+{
+    QCommandLineParser parser;
+    DescribeOptions(parser);
     parser.process(*this);
 
     CQtPrompter prompter;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+class QCommandLineParser;
+
 // The program: runs the main dialog until it is closed.
 class CTarnwellApp : public QApplication
 {
@@ -13,4 +15,10 @@ public:
     // Shows the dialog, opens the file named on the command line if any,
     // and returns once the dialog has closed.
     int InitInstance();
+
+    // The window's command line, for its help text too.
+    static void DescribeOptions(QCommandLineParser& parser);
+    // Whether the command line only asks for help or the version, which
+    // need no display.
+    static bool WantsTextOnly(int argc, char** argv);
 };

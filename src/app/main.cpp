@@ -1,6 +1,7 @@
 #include "app/TarnwellApp.h"
 #include "cli/PrintCommand.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 
 int main(int argc, char* argv[])
@@ -9,6 +10,13 @@ int main(int argc, char* argv[])
     if (CPrintCommand::IsRequested(argc, argv)) {
         QCoreApplication app(argc, argv);
         return CPrintCommand().Run();
+    }
+    if (CTarnwellApp::WantsTextOnly(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+        QCommandLineParser parser;
+        CTarnwellApp::DescribeOptions(parser);
+        parser.process(app);  // prints and exits
     }
     CTarnwellApp app(argc, argv);
     return app.InitInstance();
