@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, test and benchmark Tarnwell,
-# only those that are missing.
+# and any given as arguments, only those that are missing.
 set -euo pipefail
 
 packages=(
@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   xvfb xauth imagemagick xdotool x11-utils
   fonts-dejavu-core
+  "$@"
 )
 
 missing=()

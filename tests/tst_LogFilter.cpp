@@ -42,6 +42,7 @@ private slots:
     void removeKeepsTheLine();
     void appendedLines_data();
     void appendedLines();
+    void openFileWithoutLines();
 
 private:
     CTestFiles m_files;
@@ -191,6 +192,22 @@ void TestLogFilter::appendedLines()
     QCOMPARE(view.m_arrFiltered, before + added);
     QCOMPARE(view.m_nTopRow, 0);
     QVERIFY(view.m_bFollow);
+}
+
+// Lines that complete later are filtered as they come.
+void TestLogFilter::openFileWithoutLines()
+{
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    const QString strPath = m_files.Write(QStringLiteral("none.log"), "2021-01-05 target");
+    QVERIFY(!view.LoadLog(strPath));
+    fixture.host.m_strFilter = QStringLiteral("target");
+    view.ApplyFilter(-1);
+    QVERIFY(view.m_bFiltered);
+    QCOMPARE(view.GetRowCount(), 0);
+    m_files.Append(strPath, " now\n");
+    view.ReadAvailable();
+    QCOMPARE(view.m_arrFiltered, QList<int>{0});
 }
 
 QTEST_MAIN(TestLogFilter)

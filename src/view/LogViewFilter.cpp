@@ -6,19 +6,20 @@
 #include <algorithm>
 
 // The filter keeps whole entries: every stored line of each entry that has
-// a qualifying line, in file order.
+// a qualifying line, in file order. The dialog keeps the text and position
+// while the filter is on, so lines that arrive are tested against the same.
 void CLogView::ApplyFilter(int nPos)
 {
+    m_pEntryFilter = std::make_unique<CEntryFilter>(*this, m_host.FilterText(), nPos);
+    m_arrFiltered = QList<int>();
+    m_bFiltered = true;
+    if (m_arrLines.size() == 0)
+        return;  // an open file without a complete line: nothing to keep
     const int nSel = m_nSelRow;
     const int nSelLine = RowToLine(qMax(0, nSel));
     const int nSelEntry = EntryStart(nSelLine);
     const int nOffset = nSel - (nSelLine - nSelEntry) - m_nTopRow;
 
-    // The dialog keeps the text and position while the filter is on, so
-    // lines that arrive are tested against the same filter.
-    m_pEntryFilter = std::make_unique<CEntryFilter>(*this, m_host.FilterText(), nPos);
-    m_arrFiltered = QList<int>();
-    m_bFiltered = true;
     m_pEntryFilter->ForEachKeptEntry([this](int nFirst, int nEnd) {
         for (int i = nFirst; i < nEnd; ++i)
             m_arrFiltered.append(i);

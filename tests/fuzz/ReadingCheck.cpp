@@ -1,0 +1,195 @@
+#include "ReadingCheck.h"
+
+#include "ReferenceLog.h"
+#include "logstore/LogStore.h"
+#include "res/StringTable.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct SScan
+{
+    std::vector<SScannedLine> lines;
+    qint64 nOffset = 0;
+    qint64 nPending = 0;
+    EEncoding encoding = EEncoding::Utf8;
+};
+
+// Leaves the calling check with a message when the two differ.
+#define CHECK_SAME(actual, expected, what)                                                                       \
+    do {                                                                                                          \
+        if ((actual) != (expected))                                                                               \
+            return QStringLiteral("%1: %2 instead of %3").arg(what).arg(actual).arg(expected);                    \
+    } while (false)
+
+QList<QByteArray> Cut(const QByteArray& log, const QList<int>& lengths)
+{
+    if (lengths.isEmpty())
+        return {log};
+    QList<QByteArray> pieces;
+    for (qsizetype i = 0, k = 0; i < log.size(); ++k) {
+        const int n = lengths[k % lengths.size()];
+        pieces.append(log.mid(i, n));
+        i += n;
+    }
+    return pieces;
+}
+
+// Fed as the store feeds it: what the scanner leaves comes again with the
+// next piece.
+SScan ScanPieces(const QList<QByteArray>& pieces)
+{
+    SScan scan;
+    CLineScanner scanner;
+    scanner.SetPatterns(StringTable::Load(StringTable::IDS_ENTRY_TEMPLATE),
+                        {StringTable::Load(StringTable::IDS_SESSION_OPEN), StringTable::Load(StringTable::IDS_SESSION_CLOSE)});
+    scanner.SetLineHandler([&scan](const SScannedLine& line) { scan.lines.push_back(line); });
+    scanner.Reset();
+    QByteArray unread;
+    for (const QByteArray& piece : pieces) {
+        unread += piece;
+        unread.remove(0, scanner.Feed(unread.constData(), unread.size()));
+    }
+    scan.nOffset = scanner.Offset();
+    scan.nPending = scanner.PendingBytes();
+    scan.encoding = scanner.Encoding();
+    return scan;
+}
+
+QString CompareScans(const SScan& a, const SScan& b)
+{
+    CHECK_SAME(b.lines.size(), a.lines.size(), "scanned lines");
+    CHECK_SAME(b.nOffset, a.nOffset, "scanner offset");
+    CHECK_SAME(b.nPending, a.nPending, "pending bytes");
+    CHECK_SAME(int(b.encoding), int(a.encoding), "encoding");
+    for (std::size_t i = 0; i < a.lines.size(); ++i) {
+        const SScannedLine& x = a.lines[i];
+        const SScannedLine& y = b.lines[i];
+        const QString strLine = QStringLiteral("scanned line %1 ").arg(i);
+        CHECK_SAME(y.nStart, x.nStart, strLine + "start");
+        CHECK_SAME(y.nBytes, x.nBytes, strLine + "bytes");
+        CHECK_SAME(y.bCrLf, x.bCrLf, strLine + "CR LF");
+        CHECK_SAME(y.bPlain, x.bPlain, strLine + "plain");
+        CHECK_SAME(y.bStartsEntry, x.bStartsEntry, strLine + "entry start");
+        if (x.nUnits >= 0 && y.nUnits >= 0)
+            CHECK_SAME(y.nUnits, x.nUnits, strLine + "units");
+    }
+    return {};
+}
+
+std::unique_ptr<CLogStore> ReadPieces(const CTestFiles& files, const QString& strName, const QList<QByteArray>& pieces,
+                                      QString& strError)
+{
+    auto store = std::make_unique<CLogStore>();
+    const QString strPath = files.Write(strName, QByteArray());
+    if (!store->OpenFile(strPath))
+        strError = QStringLiteral("cannot open ") + strPath;
+    for (const QByteArray& piece : pieces) {
+        files.Append(strPath, piece);
+        store->ReadAvailable();
+        if (!store->m_pFile) {
+            strError = QStringLiteral("appending counted as a reset");
+            break;
+        }
+    }
+    return store;
+}
+
+QString CompareStores(const CLogStore& a, const CLogStore& b)
+{
+    CHECK_SAME(b.m_arrLines.size(), a.m_arrLines.size(), "stored lines");
+    CHECK_SAME(b.m_nMaxLineLen, a.m_nMaxLineLen, "longest line");
+    CHECK_SAME(b.m_bEntryFormat, a.m_bEntryFormat, "entry format");
+    CHECK_SAME(b.m_nCurEntryStart, a.m_nCurEntryStart, "current entry");
+    CHECK_SAME(b.m_nCurEntryCont, a.m_nCurEntryCont, "current entry's continuations");
+    CHECK_SAME(b.LineBufLen(), a.LineBufLen(), "unfinished line");
+    for (int i = 0; i < a.m_arrLines.size(); ++i) {
+        const QString strLine = QStringLiteral("line %1 ").arg(i);
+        CHECK_SAME(b.m_arrLines.LineStart(i), a.m_arrLines.LineStart(i), strLine + "start");
+        CHECK_SAME(b.m_arrLines.LineBytes(i), a.m_arrLines.LineBytes(i), strLine + "bytes");
+        CHECK_SAME(b.m_arrLines.Flags(i), a.m_arrLines.Flags(i), strLine + "flags");
+        CHECK_SAME(b.EntryStart(i), a.EntryStart(i), strLine + "entry start");
+        CHECK_SAME(b.ContCount(i), a.ContCount(i), strLine + "continuations");
+        CHECK_SAME(b.LineText(i), a.LineText(i), strLine + "text");
+    }
+    return {};
+}
+
+// The store against the scanner's lines and the text lengths it measured.
+QString CompareWithScan(const CLogStore& store, const SScan& scan)
+{
+    CHECK_SAME(std::size_t(store.m_arrLines.size()), scan.lines.size(), "stored lines against scanned");
+    for (int i = 0; i < store.m_arrLines.size(); ++i) {
+        const SScannedLine& line = scan.lines[std::size_t(i)];
+        const QString strLine = QStringLiteral("line %1 ").arg(i);
+        CHECK_SAME(store.m_arrLines.LineStart(i), line.nStart, strLine + "start against scanned");
+        CHECK_SAME(store.m_arrLines.HasFlag(i, CLineIndex::CrLf), line.bCrLf, strLine + "CR LF against scanned");
+        CHECK_SAME(store.LineTextLength(i), store.LineText(i).size(), strLine + "length without decoding");
+        if (line.nUnits >= 0)
+            CHECK_SAME(store.LineText(i).size(), line.nUnits, strLine + "length measured by the scanner");
+    }
+    return {};
+}
+
+QString CompareWithModel(const CLogStore& store, const QByteArray& log)
+{
+    const SReferenceLog model = BuildReferenceLog(log);
+    CHECK_SAME(store.m_arrLines.size(), model.lines.size(), "stored lines against the model");
+    CHECK_SAME(store.m_nMaxLineLen, model.nMaxLineLen, "longest line against the model");
+    CHECK_SAME(store.m_bEntryFormat, model.bEntryFormat, "entry format against the model");
+    for (int i = 0; i < store.m_arrLines.size(); ++i) {
+        const SReferenceLine& expected = model.lines[i];
+        const QString strLine = QStringLiteral("line %1 ").arg(i);
+        CHECK_SAME(store.LineText(i), expected.strText, strLine + "text against the model");
+        CHECK_SAME(store.EntryStart(i), expected.nEntryStart, strLine + "entry start against the model");
+        CHECK_SAME(store.m_arrLines.HasFlag(i, CLineIndex::Plain), expected.bPlain, strLine + "plain against the model");
+        const qint64 nEnd = store.m_arrLines.LineStart(i) + store.m_arrLines.LineBytes(i);
+        CHECK_SAME(store.m_arrLines.HasFlag(i, CLineIndex::CrLf), nEnd >= 2 && log[nEnd - 2] == '\r',
+                   strLine + "CR LF against the bytes");
+    }
+    return {};
+}
+
+} // namespace
+
+QByteArray CReadingCheck::MakeInput(const QList<int>& pieceLengths, const QByteArray& log)
+{
+    QByteArray input(1, char(pieceLengths.size()));
+    for (int n : pieceLengths)
+        input += char(n - 1);
+    return input + log;
+}
+
+QString CReadingCheck::Check(QByteArrayView input)
+{
+    if (input.isEmpty())
+        return {};
+    const qsizetype nHeader = qMin(input.size() - 1, qsizetype(uchar(input[0]) % 16));
+    QList<int> lengths;
+    for (qsizetype i = 1; i <= nHeader; ++i)
+        lengths.append(uchar(input[i]) + 1);
+    const QByteArray log = input.sliced(1 + nHeader).toByteArray();
+    const QList<QByteArray> whole = {log};
+    const QList<QByteArray> pieces = Cut(log, lengths);
+
+    const SScan scan = ScanPieces(whole);
+    QString strError = CompareScans(scan, ScanPieces(Cut(log, {1})));
+    if (strError.isEmpty())
+        strError = CompareScans(scan, ScanPieces(pieces));
+    if (!strError.isEmpty())
+        return strError;
+
+    const std::unique_ptr<CLogStore> store = ReadPieces(m_files, QStringLiteral("whole.log"), whole, strError);
+    const std::unique_ptr<CLogStore> cut = ReadPieces(m_files, QStringLiteral("cut.log"), pieces, strError);
+    if (strError.isEmpty())
+        strError = CompareStores(*store, *cut);
+    if (strError.isEmpty())
+        strError = CompareWithScan(*store, scan);
+    // The model reads UTF-8 only.
+    const bool bUtf16 = log.startsWith("\xFF\xFE") || log.startsWith("\xFE\xFF");
+    if (strError.isEmpty() && !bUtf16)
+        strError = CompareWithModel(*store, log);
+    return strError;
+}

@@ -1,0 +1,40 @@
+#include "ProcessMemory.h"
+
+#include <QFile>
+#include <QList>
+
+namespace {
+
+// /proc files tell no size: read them to their end.
+qint64 StatusBytes(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            return fields.size() >= 2 ? fields[1].toLongLong() * 1024 : -1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+qint64 ResidentBytes()
+{
+    return StatusBytes("VmRSS");
+}
+
+qint64 PeakResidentBytes()
+{
+    return StatusBytes("VmHWM");
+}
+
+void ResetPeakResident()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
