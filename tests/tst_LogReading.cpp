@@ -95,6 +95,8 @@ private slots:
     void markerAndTemplateCutBetweenPasses();
     void unfinishedLineWaitsForItsLineFeed();
     void veryLongLinesAreStoredWhole();
+    void slicesOfLongLines_data();
+    void slicesOfLongLines();
     void utf16Files_data();
     void utf16Files();
     void unopenablePaths_data();
@@ -256,6 +258,40 @@ void TestLogReading::veryLongLinesAreStoredWhole()
     QCOMPARE(store.m_nMaxLineLen, int(expected.size()));
     QCOMPARE(store.Line(0).m_nContCount, 1);
     QCOMPARE(store.LineText(2), QStringLiteral("2021-03-14 last"));
+}
+
+void TestLogReading::slicesOfLongLines_data()
+{
+    QTest::addColumn<QByteArray>("unit");  // repeated to past 2 MiB
+    QTest::newRow("two-byte characters") << QByteArray("\xC3\xA9");
+    QTest::newRow("three bytes and a tab") << QByteArray("\xE2\x86\x92\tx");
+    QTest::newRow("surrogate pairs and invalid bytes") << QByteArray("\xF0\x9F\x98\x80\xFF\xC3");
+    QTest::newRow("byte-order marks inside") << QByteArray("ab\xEF\xBB\xBF");
+    QTest::newRow("short line") << QByteArray();
+}
+
+// Long lines are decoded a piece at a time: any slice must be the slice of
+// the whole decoded line.
+void TestLogReading::slicesOfLongLines()
+{
+    QFETCH(QByteArray, unit);
+    QByteArray line = "2021-03-14 ";
+    while (!unit.isEmpty() && line.size() < (2 << 20) + 100)
+        line += unit;
+    line += "caf\xC3\xA9 end";
+    CLogStore store;
+    QVERIFY(store.OpenFile(m_files.Write(QStringLiteral("slices.log"), "2021-03-14 a\n" + line + "\r\n")));
+    while (store.ReadAvailable()) {
+    }
+    const QString whole = BuildReferenceLog("x\n" + line + "\n").lines[1].strText;
+    QCOMPARE(store.LineTextLength(1), int(whole.size()));
+    QCOMPARE(store.m_nMaxLineLen, int(whole.size()));
+    for (const qsizetype nCol : {qsizetype(0), qsizetype(5), whole.size() / 2 - 3, qsizetype(1 << 20) - 1,
+                                 whole.size() - 10, whole.size() + 5}) {
+        const CLogStore::STextSlice slice = store.LineTextSlice(1, int(nCol), 140);
+        QCOMPARE(slice.nLength, qint64(whole.size()));
+        QCOMPARE(slice.strText, whole.mid(nCol, 140));
+    }
 }
 
 void TestLogReading::utf16Files_data()

@@ -6,6 +6,8 @@ namespace {
 
 constexpr qint64 kReadBlock = 1 << 20;
 constexpr qint64 kTailSample = 4096;
+// Lines longer than this are decoded a piece at a time.
+constexpr qint64 kLongLineBytes = 64 << 10;
 
 } // namespace
 
@@ -130,6 +132,7 @@ void CLogStore::CloseLog()
     m_nFileSize = 0;
     m_lineScanner.Reset();
     m_tailSample.clear();
+    m_longLines.Clear();
 }
 
 int CLogStore::GetRowCount() const
@@ -162,20 +165,47 @@ CLine CLogStore::Line(int i) const
     return line;
 }
 
-QString CLogStore::LineText(int i) const
+CLongLineCache::SLine CLogStore::TextRange(int i) const
 {
     const EEncoding encoding = m_lineScanner.Encoding();
     const int nUnit = TextCodec::UnitBytes(encoding);
     const qint64 nEnd = m_arrLines.HasFlag(i, CLineIndex::CrLf) ? 2 * nUnit : nUnit;
-    const qint64 nStart = m_arrLines.LineStart(i);
-    return TextCodec::Decode(encoding, ReadBytes(nStart, m_arrLines.LineBytes(i) - nEnd));
+    return {i, m_arrLines.LineStart(i), m_arrLines.LineBytes(i) - nEnd, encoding};
+}
+
+QString CLogStore::LineText(int i) const
+{
+    const CLongLineCache::SLine range = TextRange(i);
+    return TextCodec::Decode(range.encoding, ReadBytes(range.nStart, range.nBytes));
 }
 
 int CLogStore::LineTextLength(int i) const
 {
+    const CLongLineCache::SLine range = TextRange(i);
     if (m_arrLines.HasFlag(i, CLineIndex::Plain))
-        return int(m_arrLines.LineBytes(i) - (m_arrLines.HasFlag(i, CLineIndex::CrLf) ? 2 : 1));
+        return int(range.nBytes);
+    if (range.nBytes > kLongLineBytes)
+        return int(m_longLines.Length(range, Reader()));
     return int(LineText(i).size());
+}
+
+CLogStore::STextSlice CLogStore::LineTextSlice(int i, int nFirstCol, int nCols) const
+{
+    const CLongLineCache::SLine range = TextRange(i);
+    if (m_arrLines.HasFlag(i, CLineIndex::Plain)) {
+        // Byte k is column k: however long the line, only what shows is read.
+        const qint64 nCount = qBound(qint64(0), range.nBytes - nFirstCol, qint64(nCols));
+        return {QString::fromLatin1(ReadBytes(range.nStart + nFirstCol, nCount)), range.nBytes};
+    }
+    if (range.nBytes > kLongLineBytes)
+        return {m_longLines.Slice(range, nFirstCol, nCols, Reader()), m_longLines.Length(range, Reader())};
+    const QString strText = LineText(i);
+    return {strText.mid(nFirstCol, nCols), strText.size()};
+}
+
+CLongLineCache::Reader CLogStore::Reader() const
+{
+    return [this](qint64 nOffset, qint64 nBytes) { return ReadBytes(nOffset, nBytes); };
 }
 
 QByteArray CLogStore::ReadBytes(qint64 nOffset, qint64 nBytes) const

@@ -4,6 +4,7 @@
 #include "logstore/LineIndex.h"
 #include "logstore/LineScanner.h"
 #include "logstore/LogFile.h"
+#include "logstore/LongLineCache.h"
 
 #include <QByteArray>
 #include <QList>
@@ -42,6 +43,15 @@ public:
     QString LineText(int i) const;
     // Length of LineText(i), without decoding lines whose bytes tell it.
     int LineTextLength(int i) const;
+
+    // Columns [nFirstCol, nFirstCol + nCols) of LineText(i) and the whole
+    // text's length, reading and decoding little more than those columns.
+    struct STextSlice
+    {
+        QString strText;
+        qint64 nLength = 0;
+    };
+    STextSlice LineTextSlice(int i, int nFirstCol, int nCols) const;
     int EntryStart(int i) const { return m_arrLines.EntryStart(i); }
     // Number of continuation lines of the entry whose first line is i.
     int ContCount(int i) const;
@@ -77,8 +87,12 @@ private:
     bool TextUnchanged();
     void RememberTail(const char* data, qint64 nBytes);
     QByteArray ReadBytes(qint64 nOffset, qint64 nBytes) const;
+    // Where line i's text lies in the file, without its line end.
+    CLongLineCache::SLine TextRange(int i) const;
+    CLongLineCache::Reader Reader() const;
 
     // The last bytes read, compared at each pass to notice a file
     // rewritten in place.
     QByteArray m_tailSample;
+    mutable CLongLineCache m_longLines;
 };

@@ -92,7 +92,7 @@ CLogViewPainter::SResult CLogViewPainter::Paint(const QRect& area)
     int nMarkerTop = -1;
     bool bMarkerPlaced = v.m_nStartMarker == -1;
     int nSelRowBottom = -1;
-    SVisibleText selRowText;
+    CLogStore::STextSlice selRowText;
     while (y < m_nBottom && r < nRows) {
         const int nLine = v.RowToLine(r);
         const int nKey = v.EntryStart(nLine);
@@ -107,7 +107,7 @@ CLogViewPainter::SResult CLogViewPainter::Paint(const QRect& area)
         }
         const QColor& text = nPos != 0 ? kContinuationText : kFirstLineText;
         const QColor& back = nSelTop <= y && y <= nSelBottom - nLineHeight ? kSelectedEntry : kPage;
-        const SVisibleText visible = VisibleText(nLine);
+        const CLogStore::STextSlice visible = VisibleText(nLine);
         if (visible.nLength > v.m_nLeftCol)
             DrawCells(v.m_nxText, y, visible.strText, v.m_nCharWidth, text, back);
         if (v.m_nxNumberEnd > v.m_nxNumber)
@@ -137,25 +137,11 @@ CLogViewPainter::SResult CLogViewPainter::Paint(const QRect& area)
     return result;
 }
 
-CLogViewPainter::SVisibleText CLogViewPainter::VisibleText(int nLine) const
+CLogStore::STextSlice CLogViewPainter::VisibleText(int nLine) const
 {
-    const CLineIndex& lines = m_view.m_arrLines;
-    const int nLeftCol = m_view.m_nLeftCol;
     // One column more than fits, so that a character of two columns at
     // the right edge keeps both.
-    const int nWanted = m_nVisibleCols + 1;
-    if (lines.HasFlag(nLine, CLineIndex::Plain) && m_view.m_pFile) {
-        // Printable ASCII in UTF-8: byte k is column k, so however long the
-        // line, only the bytes that show are read.
-        const qint64 nLength = lines.LineBytes(nLine) - (lines.HasFlag(nLine, CLineIndex::CrLf) ? 2 : 1);
-        const qint64 nCount = qBound(qint64(0), nLength - nLeftCol, qint64(nWanted));
-        QByteArray bytes(nCount, Qt::Uninitialized);
-        if (nCount > 0)
-            bytes.truncate(m_view.m_pFile->ReadAt(lines.LineStart(nLine) + nLeftCol, bytes.data(), nCount));
-        return {QString::fromLatin1(bytes), nLength};
-    }
-    const QString strText = m_view.LineText(nLine);
-    return {strText.mid(nLeftCol, nWanted), strText.size()};
+    return m_view.LineTextSlice(nLine, m_view.m_nLeftCol, m_nVisibleCols + 1);
 }
 
 QString CLogViewPainter::StatusText() const
@@ -236,7 +222,7 @@ void CLogViewPainter::DrawLineNumber(int y, int nNumber)
     DrawCells(v.m_nxNumber, y, strNumber, nPitch, kLineNumber, kGutter);
 }
 
-void CLogViewPainter::DrawSelection(int nRowBottom, const SVisibleText& text, const QColor& highlight)
+void CLogViewPainter::DrawSelection(int nRowBottom, const CLogStore::STextSlice& text, const QColor& highlight)
 {
     const CLogView& v = m_view;
     const int nStart = qMax(v.m_nSelStartCol, v.m_nLeftCol);

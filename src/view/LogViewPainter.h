@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logstore/LogStore.h"
+
 #include <QColor>
 #include <QFontMetrics>
 #include <QList>
@@ -33,20 +35,14 @@ public:
 private:
     // The visible part of a line: its text from m_nLeftCol on, no more
     // columns than can show, and the length of the whole text.
-    struct SVisibleText
-    {
-        QString strText;
-        qint64 nLength = 0;
-    };
-
-    SVisibleText VisibleText(int nLine) const;
+    CLogStore::STextSlice VisibleText(int nLine) const;
     QString StatusText() const;
 
     void Fill(int nLeft, int nTop, int nRight, int nBottom, const QColor& color);
     void DrawEntryOpening(int nRow, int nPosInEntry, int nEntryStart, int& nSelTop, int& nSelBottom);
     void DrawMark(int nTop, int nBottom, bool bTall);
     void DrawLineNumber(int y, int nNumber);
-    void DrawSelection(int nRowBottom, const SVisibleText& text, const QColor& highlight);
+    void DrawSelection(int nRowBottom, const CLogStore::STextSlice& text, const QColor& highlight);
     void DrawFrame(int nTop, int nBottom);
 
     // Draws cells left to right from x at a fixed pitch on their background.
