@@ -173,7 +173,8 @@ void TestTarnwellDlgSettings::damagedStoreReadsAsMissing_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("strText");
     QTest::addColumn<QString>("strPosition");
-    QTest::newRow("binary junk") << QByteArray("\x00\xff\xfe[\x01\x02=\x00\n\x9c[[", 14) << "" << "";
+    static const char kJunk[] = "\x00\xff\xfe[\x01\x02=\x00\n\x9c[[";
+    QTest::newRow("binary junk") << QByteArray(kJunk, sizeof kJunk - 1) << "" << "";
     // A blank reloaded text empties the position again.
     QTest::newRow("text is a list") << QByteArray("[General]\nFilterText=a, b\nOffset=2\n") << "" << "";
     QTest::newRow("damage beside the values") << QByteArray("[General\nFilterText=abc\nOffset=2\n\x01[=\n") << "abc"
