@@ -1,19 +1,10 @@
+#include "FilterFixtures.h"
 #include "TestFiles.h"
 #include "ViewFixture.h"
 
 #include <QTest>
 
 namespace {
-
-// Three entries; "target" in the third line of the first, at column 15 of
-// the second's first line and at column 11 of the last one's.
-const QByteArray kSmallLog = "2021-01-01 one\n"
-                             "  x\n"
-                             "  target here\n"
-                             "2021-01-02 two target\n"
-                             "2021-01-03 three\n"
-                             "  more\n"
-                             "2021-01-04 target first\n";
 
 // 100 entries of two lines (lines 2N and 2N + 1); entries with N % 3 == 1
 // hold "keep", so the filter shows entry 3k + 1 on rows 2k and 2k + 1.
@@ -55,13 +46,13 @@ void TestLogFilter::keepsWholeEntries_data()
     QTest::addColumn<int>("pos");
     QTest::addColumn<QList<int>>("rows");
     QTest::newRow("text in a continuation line brings the entry")
-        << kSmallLog << "target" << -1 << QList<int>({0, 1, 2, 3, 6});
-    QTest::newRow("position 11 on first lines only") << kSmallLog << "target" << 11 << QList<int>{6};
-    QTest::newRow("position 15") << kSmallLog << "target" << 15 << QList<int>{3};
-    QTest::newRow("a continuation line's column does not count") << kSmallLog << "target" << 2 << QList<int>();
+        << kThreeEntriesLog << "target" << -1 << QList<int>({0, 1, 2, 3, 6});
+    QTest::newRow("position 11 on first lines only") << kThreeEntriesLog << "target" << 11 << QList<int>{6};
+    QTest::newRow("position 15") << kThreeEntriesLog << "target" << 15 << QList<int>{3};
+    QTest::newRow("a continuation line's column does not count") << kThreeEntriesLog << "target" << 2 << QList<int>();
     QTest::newRow("one of several occurrences at the position")
         << QByteArray("2021-01-01 ab ab ab\n") << "ab" << 14 << QList<int>{0};
-    QTest::newRow("nothing kept") << kSmallLog << "absent" << -1 << QList<int>();
+    QTest::newRow("nothing kept") << kThreeEntriesLog << "absent" << -1 << QList<int>();
     QTest::newRow("without entry format every line stands alone")
         << QByteArray("hello\n  target\n2021-01-01 x\n target\n") << "target" << -1 << QList<int>({1, 3});
     QTest::newRow("without entry format, with a position")
@@ -181,7 +172,7 @@ void TestLogFilter::appendedLines()
     QFETCH(QList<int>, added);
     SViewFixture fixture;
     CLogView& view = fixture.view;
-    const QString strPath = m_files.Write(QStringLiteral("append.log"), kSmallLog);
+    const QString strPath = m_files.Write(QStringLiteral("append.log"), kThreeEntriesLog);
     QVERIFY(view.LoadLog(strPath));
     fixture.host.m_strFilter = QStringLiteral("target");
     fixture.host.m_nFilterPos = pos;

@@ -1,3 +1,4 @@
+#include "FilterFixtures.h"
 #include "TestFiles.h"
 #include "ViewFixture.h"
 #include "cli/LogPrinter.h"
@@ -13,16 +14,6 @@
 #include <signal.h> // kill(): the follow test ends the program as a terminal would
 
 namespace {
-
-// Three entries; "target" in the third line of the first, at column 15 of
-// the second's first line and at column 11 of the last one's.
-const QByteArray kSmallLog = "2021-01-01 one\n"
-                             "  x\n"
-                             "  target here\n"
-                             "2021-01-02 two target\n"
-                             "2021-01-03 three\n"
-                             "  more\n"
-                             "2021-01-04 target first\n";
 
 QByteArray Utf16Le(const QString& strText)
 {
@@ -134,13 +125,13 @@ void TestLogPrinter::sameRowsAsTheView_data()
                              "  \t tab\n"
                              "2021-01-03 none\n";
     const QByteArray longLine = "2021-01-01 " + QByteArray(3 << 20, 'a') + " target\n  cont\n2021-01-02 no\n";
-    QTest::newRow("no filter") << kSmallLog << QString() << -1 << false;
-    QTest::newRow("continuation line brings its entry") << kSmallLog << "target" << -1 << false;
-    QTest::newRow("line numbers") << kSmallLog << "target" << -1 << true;
-    QTest::newRow("position on a first line") << kSmallLog << "target" << 11 << true;
-    QTest::newRow("another position") << kSmallLog << "target" << 15 << false;
-    QTest::newRow("a continuation line's column does not count") << kSmallLog << "target" << 2 << false;
-    QTest::newRow("nothing passes") << kSmallLog << "absent" << -1 << false;
+    QTest::newRow("no filter") << kThreeEntriesLog << QString() << -1 << false;
+    QTest::newRow("continuation line brings its entry") << kThreeEntriesLog << "target" << -1 << false;
+    QTest::newRow("line numbers") << kThreeEntriesLog << "target" << -1 << true;
+    QTest::newRow("position on a first line") << kThreeEntriesLog << "target" << 11 << true;
+    QTest::newRow("another position") << kThreeEntriesLog << "target" << 15 << false;
+    QTest::newRow("a continuation line's column does not count") << kThreeEntriesLog << "target" << 2 << false;
+    QTest::newRow("nothing passes") << kThreeEntriesLog << "absent" << -1 << false;
     QTest::newRow("without entry format") << noEntries << "target" << -1 << false;
     QTest::newRow("without entry format, position") << noEntries << "target" << 1 << true;
     QTest::newRow("CR LF, TABs, invalid bytes") << mixed << "target" << -1 << false;
@@ -196,7 +187,7 @@ void TestLogPrinter::appendedLikeTheView()
     QFETCH(QString, text);
     QFETCH(int, pos);
     QFETCH(QByteArrayList, appends);
-    const QString strPath = m_files.Write(QStringLiteral("append.log"), kSmallLog);
+    const QString strPath = m_files.Write(QStringLiteral("append.log"), kThreeEntriesLog);
     SViewFixture fixture;
     CLogView& view = fixture.view;
     QVERIFY(view.LoadLog(strPath));
@@ -221,7 +212,7 @@ void TestLogPrinter::commandLine_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("out");
     QTest::addColumn<QByteArray>("err");
-    const QString strLog = m_files.Write(QStringLiteral("cmd.log"), kSmallLog);
+    const QString strLog = m_files.Write(QStringLiteral("cmd.log"), kThreeEntriesLog);
     const QString strMissing = m_files.Path(QStringLiteral("missing.log"));
     const QString strHalf = m_files.Write(QStringLiteral("half.log"), "2021-01-01 no line end");
     const QString strEmpty = m_files.Write(QStringLiteral("empty.log"), "");
@@ -280,7 +271,7 @@ void TestLogPrinter::followWithWriter_data()
 void TestLogPrinter::followWithWriter()
 {
     QFETCH(int, signal);
-    const QString strPath = m_files.Write(QStringLiteral("follow.log"), kSmallLog);
+    const QString strPath = m_files.Write(QStringLiteral("follow.log"), kThreeEntriesLog);
     QProcess process;
     process.setProcessEnvironment(NoDisplay());
     process.start(QStringLiteral(TARNWELL_BINARY),
