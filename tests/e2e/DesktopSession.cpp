@@ -1,8 +1,6 @@
 #include "DesktopSession.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcessEnvironment>
 #include <QThread>
 
@@ -14,27 +12,24 @@ CDesktopSession::~CDesktopSession()
     }
 }
 
+// Xvfb chooses a free display itself and says which once it accepts
+// connections: no race with another server starting or shutting down.
 bool CDesktopSession::Start()
 {
-    // A display number of our own: two test runs may share the machine.
-    for (int n = 90 + int(QCoreApplication::applicationPid() % 300); n < 990; ++n) {
-        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-            continue;
-        m_strDisplay = QStringLiteral(":%1").arg(n);
-        m_server.start(QStringLiteral("Xvfb"), {m_strDisplay, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
-        if (!m_server.waitForStarted(5000))
-            return false;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 10000 && m_server.state() == QProcess::Running) {
-            if (Xdo({QStringLiteral("getdisplaygeometry")}) == QLatin1String("1280 800"))
-                return true;
-            QThread::msleep(100);
-        }
-    }
-    return false;
+    m_server.setStandardErrorFile(QProcess::nullDevice());
+    m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                            QStringLiteral("tcp")});
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_server.canReadLine() && clock.elapsed() < 20000 && m_server.state() != QProcess::NotRunning)
+        m_server.waitForReadyRead(500);
+    bool bNumber = false;
+    const int nDisplay = m_server.readLine().trimmed().toInt(&bNumber);
+    if (!bNumber)
+        return false;
+    m_strDisplay = QStringLiteral(":%1").arg(nDisplay);
+    return true;
 }
 
 QString CDesktopSession::Run(const QString& strProgram, const QStringList& args) const

@@ -79,6 +79,10 @@ void TestEndToEnd::initTestCase()
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_files.Path(QStringLiteral("config")));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     m_app.setProcessEnvironment(env);
+    // Where a person looks when the window does not show; a pipe nobody
+    // reads could also fill up and stop the program.
+    m_app.setStandardOutputFile(QProcess::nullDevice());
+    m_app.setStandardErrorFile(m_strShotDir + QStringLiteral("/tarnwell-stderr.txt"));
     m_app.start(QStringLiteral(TARNWELL_BINARY), {m_strLog});
     QVERIFY(m_app.waitForStarted());
     m_nWindow = m_session.WaitForWindow(QStringLiteral("^Tarnwell - "), 60000);
