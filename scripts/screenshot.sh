@@ -10,17 +10,17 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j2 --target tarnwell
 
 work=$(mktemp -d)
-display=:$((400 + $$ % 400))
 cleanup() {
   kill "${app:-}" "${server:-}" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 cp examples/sample.log "$work/app.log"
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 server=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
 XDG_CONFIG_HOME=$work/config build/bin/tarnwell "$work/app.log" >/dev/null 2>&1 &
 app=$!
 window=$(xdotool search --sync --onlyvisible --name '^Tarnwell - ' | head -1)
