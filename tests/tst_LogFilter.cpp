@@ -18,6 +18,18 @@ QByteArray BigLog()
     return bytes;
 }
 
+// 100 entries of three lines (lines 3K to 3K + 2), "even" or "odd" after K.
+QByteArray ParityLog()
+{
+    QByteArray bytes;
+    for (int k = 0; k < 100; ++k) {
+        const QByteArray number = QByteArray::number(k);
+        bytes += "2021-03-14 entry " + number + (k % 2 ? " odd\n" : " even\n");
+        bytes += "  cont a " + number + "\n  cont b " + number + '\n';
+    }
+    return bytes;
+}
+
 } // namespace
 
 class TestLogFilter : public QObject
@@ -29,6 +41,8 @@ private slots:
     void keepsWholeEntries();
     void selectionAndPlace_data();
     void selectionAndPlace();
+    void reapplyReadsTheShownLine_data();
+    void reapplyReadsTheShownLine();
     void removeKeepsTheLine_data();
     void removeKeepsTheLine();
     void appendedLines_data();
@@ -116,6 +130,48 @@ void TestLogFilter::selectionAndPlace()
     view.ApplyFilter(-1);
     QCOMPARE(view.GetRowCount(), 66);
     QCOMPARE(view.m_nSelRow, selRow);
+    QCOMPARE(view.m_nTopRow, newTop);
+    QCOMPARE(view.m_bHasSel, keepsText);
+    QCOMPARE(view.m_nSelStartCol, keepsText ? 2 : -1);
+}
+
+// Under "even", line 91 (entry 30) shows on row 46, its entry from row 45,
+// five rows below the top.
+void TestLogFilter::reapplyReadsTheShownLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selLine");
+    QTest::addColumn<int>("selRow");
+    QTest::addColumn<int>("newTop");
+    QTest::addColumn<bool>("keepsText");
+    QTest::newRow("the line passes: its entry's screen offset kept") << "entry" << 91 << 91 << 86 << true;
+    // Entries 1, 3, ..., 29 come before entry 30: 45 rows.
+    QTest::newRow("the line is hidden: last row of an earlier entry") << " odd" << 89 << 44 << 39 << false;
+}
+
+void TestLogFilter::reapplyReadsTheShownLine()
+{
+    QFETCH(QString, text);
+    QFETCH(int, selLine);
+    QFETCH(int, selRow);
+    QFETCH(int, newTop);
+    QFETCH(bool, keepsText);
+    SViewFixture fixture(20);
+    CLogView& view = fixture.view;
+    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("parity.log"), ParityLog())));
+    fixture.host.m_strFilter = QStringLiteral("even");
+    view.ApplyFilter(-1);
+    view.m_bFollow = false;
+    view.m_nTopRow = 40;
+    view.m_nSelRow = 46;
+    QCOMPARE(view.RowToLine(view.m_nSelRow), 91);
+    view.m_nSelStartCol = 2;
+    view.m_nSelEndCol = 5;
+    view.m_bHasSel = view.m_bSelDone = true;
+    fixture.host.m_strFilter = text;
+    view.ApplyFilter(-1);
+    QCOMPARE(view.m_nSelRow, selRow);
+    QCOMPARE(view.RowToLine(view.m_nSelRow), selLine);
     QCOMPARE(view.m_nTopRow, newTop);
     QCOMPARE(view.m_bHasSel, keepsText);
     QCOMPARE(view.m_nSelStartCol, keepsText ? 2 : -1);

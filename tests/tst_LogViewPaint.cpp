@@ -64,13 +64,7 @@ struct SPaintFixture
                      view.m_nLineHeight);
     }
 
-    void HideNumbers()
-    {
-        view.m_nxNumberEnd = 2;
-        view.m_nxMarks = 2;
-        view.m_nxMarksEnd = 24;
-        view.m_nxText = 27;
-    }
+    void HideNumbers() { view.LayOutGutter(false); }
 };
 
 int CountColor(const QImage& image, const QRect& rect, const QColor& color)
@@ -142,6 +136,7 @@ private slots:
     void gutterLayout();
     void lineNumberRightAligned_data();
     void lineNumberRightAligned();
+    void lineNumbersPastSevenDigits();
     void selectedEntry_data();
     void selectedEntry();
     void marks_data();
@@ -242,6 +237,33 @@ void TestLogViewPaint::lineNumberRightAligned()
     const int nFirstDigitCell = v.m_nxNumber + nArea * (7 - nDigits) / 7;
     const int nCell = nArea / 7;
     QVERIFY2(nLeft >= nFirstDigitCell - 1 && nLeft < nFirstDigitCell + nCell, qPrintable(QString::number(nLeft)));
+}
+
+// Past 9,999,999 lines the number column widens by a place, and the
+// marks and text move by as much; closing the log narrows it again.
+void TestLogViewPaint::lineNumbersPastSevenDigits()
+{
+    SPaintFixture f(m_files.Write(QStringLiteral("many.log"), QByteArray(10'000'100, '\n')));
+    CLogView& v = f.view;
+    const QList<int> shift({v.m_nxNumberEnd - 54, v.m_nxMarks - 54, v.m_nxMarksEnd - 76, v.m_nxText - 79});
+    QVERIFY2(shift.at(0) > 0, qPrintable(QString::number(shift.at(0))));
+    QCOMPARE(shift, QList<int>(4, shift.at(0)));
+
+    v.m_nTopRow = 10'000'089;  // lines 10,000,090 and 10,000,091 on top
+    const QImage image = f.Grab();
+    const int nArea = v.m_nxNumberEnd - 2 - v.m_nxNumber;
+    const auto numberCells = [&](int nScreenRow) {
+        return image.copy(v.m_nxNumber, nScreenRow * v.m_nLineHeight, nArea, v.m_nLineHeight);
+    };
+    QVERIFY(numberCells(0) != numberCells(1));
+    // All eight places are written, the first one too.
+    QVERIFY(CountColor(image, QRect(v.m_nxNumber, 0, nArea / 8, v.m_nLineHeight), kWhite) > 0);
+    QCOMPARE(CountColor(image, QRect(v.m_nxNumberEnd - 2, 0, v.m_nxText - v.m_nxNumberEnd + 2, v.m_nLineHeight),
+                        kWhite),
+             0);
+
+    v.CloseLog();
+    QCOMPARE(QList<int>({v.m_nxNumberEnd, v.m_nxMarks, v.m_nxMarksEnd, v.m_nxText}), QList<int>({54, 54, 76, 79}));
 }
 
 void TestLogViewPaint::selectedEntry_data()

@@ -60,6 +60,7 @@ bool CLogView::LoadLog(const QString& strPath)
     }
     while (ReadAvailable()) {
     }
+    FitGutterToLines();
     if (m_arrLines.size() > 0) {
         SelectLastRow();
         Repaint();
@@ -92,6 +93,7 @@ void CLogView::CloseLog()
     m_nMarkCount = 0;
     m_bOtherEntry = false;
     m_nStartMarker = -1;
+    FitGutterToLines();
 }
 
 void CLogView::OnMaxLineLenGrown()
@@ -110,6 +112,7 @@ void CLogView::timerEvent(QTimerEvent* pEvent)
 void CLogView::OnTimer()
 {
     if (ReadAvailable()) {
+        FitGutterToLines();
         if (m_bFollow)
             ScrollToRow(m_arrLines.size());
         Repaint();

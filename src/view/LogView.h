@@ -45,6 +45,9 @@ public:
     void Repaint();
     void UpdateVScrollBar();
     void UpdateHScrollBar();
+    // Lays the gutter out: the line numbers when shown, the marks, the text.
+    void LayOutGutter(bool bNumbers);
+    bool AreNumbersShown() const { return m_nxNumberEnd > m_nxNumber; }
 
     int m_nTopRow = 0;
     int m_nLeftCol = 0;
@@ -72,6 +75,8 @@ public:
     int m_nxMarks = 54;
     int m_nxMarksEnd = 76;
     int m_nxText = 79;
+    // Places of the line-number column: seven, more for larger files.
+    int m_nNumberDigits = 7;
     QFont m_font;
     QList<int> m_arrMatchCols;
     // Last pointer position over the view, for the status line.
@@ -138,6 +143,8 @@ private:
     void SelectMark(bool bFromEnd, bool bForward);
     bool IsRowMarked(int nRow) const;
 
+    // Widens or narrows the line-number column to the largest line number.
+    void FitGutterToLines();
     void OnScrollBarAction(Qt::Orientation orientation, int nAction);
     void ShowError(int nTextId);
 

@@ -10,13 +10,15 @@
 // while the filter is on, so lines that arrive are tested against the same.
 void CLogView::ApplyFilter(int nPos)
 {
+    // The selected line is read through the rows of the filter that was on,
+    // before they are rebuilt.
+    const int nSel = m_nSelRow;
+    const int nSelLine = RowToLine(qMax(0, nSel));
     m_pEntryFilter = std::make_unique<CEntryFilter>(*this, m_host.FilterText(), nPos);
     m_arrFiltered = QList<int>();
     m_bFiltered = true;
     if (m_arrLines.size() == 0)
         return;  // an open file without a complete line: nothing to keep
-    const int nSel = m_nSelRow;
-    const int nSelLine = RowToLine(qMax(0, nSel));
     const int nSelEntry = EntryStart(nSelLine);
     const int nOffset = nSel - (nSelLine - nSelEntry) - m_nTopRow;
 

@@ -182,12 +182,7 @@ void CLogView::mouseDoubleClickEvent(QMouseEvent* pEvent)
     if (pt.x() >= m_nxMarksEnd && nCol >= 0 && nCol < RowTextLength(nRow)) {
         SelectWordAt(nCol);
     } else if (pt.x() < m_nxNumberEnd) {
-        const int b = m_nxNumberEnd == m_nxNumber ? 54 : 2;
-        m_nxNumber = 2;
-        m_nxNumberEnd = b;
-        m_nxMarks = b;
-        m_nxMarksEnd = b + 22;
-        m_nxText = b + 25;
+        LayOutGutter(!AreNumbersShown());
         m_bDblClick = true;
     }
 }

@@ -21,7 +21,6 @@ constexpr QColor kHoverBar(0, 0, 0);
 constexpr QColor kFrame(0, 0, 255);
 constexpr QColor kSelectedText(255, 255, 255);
 
-constexpr int kNumberDigits = 7;
 constexpr char16_t kFirstAscii = 0x20;
 constexpr char16_t kDel = 0x7F;
 
@@ -212,13 +211,14 @@ void CLogViewPainter::DrawMark(int nTop, int nBottom, bool bTall)
     m_painter.restore();
 }
 
-// "%7u", of which seven characters at most, in a pitch that keeps them left
-// of the separator whatever the font's width.
+// "%7u" (wider for files of more lines), in a pitch that keeps the digits
+// left of the separator whatever the font's width.
 void CLogViewPainter::DrawLineNumber(int y, int nNumber)
 {
     const CLogView& v = m_view;
-    const int nPitch = qBound(1, (v.m_nxNumberEnd - 2 - v.m_nxNumber) / kNumberDigits, v.m_nCharWidth);
-    const QString strNumber = QStringLiteral("%1").arg(uint(nNumber), kNumberDigits).left(kNumberDigits);
+    const int nDigits = v.m_nNumberDigits;
+    const int nPitch = qBound(1, (v.m_nxNumberEnd - 2 - v.m_nxNumber) / nDigits, v.m_nCharWidth);
+    const QString strNumber = QStringLiteral("%1").arg(uint(nNumber), nDigits).left(nDigits);
     DrawCells(v.m_nxNumber, y, strNumber, nPitch, kLineNumber, kGutter);
 }
 

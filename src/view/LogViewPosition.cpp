@@ -2,6 +2,28 @@
 
 #include <QScrollBar>
 
+namespace {
+
+// The line-number column is 52 px for seven places, separator included,
+// and 7 px more for each further place; the marks column is 22 px, then
+// 3 px before the text.
+constexpr int kGutterLeft = 2;
+constexpr int kMinNumberDigits = 7;
+constexpr int kNumbersWidth = 52;
+constexpr int kDigitPitch = 7;
+constexpr int kMarksWidth = 22;
+constexpr int kTextGap = 3;
+
+int DigitCount(qint64 nNumber)
+{
+    int nDigits = 1;
+    for (; nNumber >= 10; nNumber /= 10)
+        ++nDigits;
+    return nDigits;
+}
+
+} // namespace
+
 int CLogView::Page() const
 {
     return m_nLineHeight > 0 ? viewport()->height() / m_nLineHeight : 0;
@@ -87,4 +109,25 @@ void CLogView::UpdateHScrollBar()
     pBar->setRange(0, qMax(0, m_nMaxLineLen - nPage + 1));
     pBar->setPageStep(qMax(1, nPage));
     pBar->setValue(m_nLeftCol);
+}
+
+void CLogView::LayOutGutter(bool bNumbers)
+{
+    const int nNumbersWidth = kNumbersWidth + (m_nNumberDigits - kMinNumberDigits) * kDigitPitch;
+    m_nxNumber = kGutterLeft;
+    m_nxNumberEnd = bNumbers ? kGutterLeft + nNumbersWidth : kGutterLeft;
+    m_nxMarks = m_nxNumberEnd;
+    m_nxMarksEnd = m_nxMarks + kMarksWidth;
+    m_nxText = m_nxMarksEnd + kTextGap;
+}
+
+void CLogView::FitGutterToLines()
+{
+    const int nDigits = qMax(kMinNumberDigits, DigitCount(m_arrLines.size()));
+    if (nDigits == m_nNumberDigits)
+        return;
+    m_nNumberDigits = nDigits;
+    LayOutGutter(AreNumbersShown());
+    UpdateHScrollBar();
+    Repaint();
 }
