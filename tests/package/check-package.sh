@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package that cpack made in DIR: its name, its fields, a
 # Depends computed from the binary's libraries, exactly the installed files,
-# and a desktop entry that desktop-file-validate passes without a remark.
+# the program's version, a manual page telling of every option, and a desktop
+# entry that desktop-file-validate passes without a remark.
 # Usage: check-package.sh DIR VERSION
 set -euo pipefail
 dir=$1 version=$2
