@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Keeps appending realistic lines to a log, so that Tarnwell has something to
-# follow: bash examples/append-lines.sh [FILE] (default examples/sample.log).
-# Ctrl+C stops it.
+# follow: bash examples/append-lines.sh [FILE]. Without FILE it appends to a
+# fresh copy of sample.log in the temporary directory, so that the tracked
+# sample stays as it is. Ctrl+C stops it; the copy is left for the viewer.
 set -euo pipefail
-log=${1:-"$(dirname "$0")/sample.log"}
+if (($#)); then
+  log=$1
+else
+  log=$(mktemp --tmpdir --suffix=.log tarnwell-sample.XXXXXX)
+  cp "$(dirname "$0")/sample.log" "$log"
+fi
+echo "Appending to $log (Ctrl+C stops): open that file in Tarnwell."
 
 levels=(INFO INFO INFO DEBUG WARN ERROR)
 threads=(main worker-1 worker-2 http-exec-3 scheduler-0)

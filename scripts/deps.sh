@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   xvfb xauth imagemagick xdotool x11-utils
   fonts-dejavu-core
+  dpkg-dev file desktop-file-utils
   "$@"
 )
 

@@ -9,7 +9,7 @@ CTarnwellApp::CTarnwellApp(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Tarnwell"));
-    setApplicationVersion(QStringLiteral("1.0"));
+    setApplicationVersion(QStringLiteral(TARNWELL_VERSION));
 }
 
 void CTarnwellApp::DescribeOptions(QCommandLineParser& parser)

@@ -13,7 +13,7 @@ int main(int argc, char* argv[])
     }
     if (CTarnwellApp::WantsTextOnly(argc, argv)) {
         QCoreApplication app(argc, argv);
-        QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(TARNWELL_VERSION));
         QCommandLineParser parser;
         CTarnwellApp::DescribeOptions(parser);
         parser.process(app);  // prints and exits

@@ -56,7 +56,7 @@ QString AboutCaption()
 
 QString AboutText()
 {
-    return QStringLiteral("Tarnwell, Version\u00A01.0");
+    return QStringLiteral("Tarnwell, Version\u00A0" TARNWELL_VERSION);
 }
 
 QRect AboutIconRect()
