@@ -138,6 +138,9 @@ private:
     void SelectMark(bool bFromEnd, bool bForward);
     bool IsRowMarked(int nRow) const;
 
+    // LoadLog; bFollowEmpty: a file without a complete line yet is followed
+    // rather than refused.
+    bool Load(const QString& strPath, bool bFollowEmpty);
     void OnScrollBarAction(Qt::Orientation orientation, int nAction);
     void ShowError(int nTextId);
 
