@@ -31,7 +31,10 @@ private slots:
     void idleTickChangesNothing();
     void resetQuestion_data();
     void resetQuestion();
+    void rotationShowsTheOldFilesLastLines();
     void missingPathKeepsWhatIsShown();
+    void tooManyLines_data();
+    void tooManyLines();
     void writerInAnotherProcess();
 
 private:
@@ -99,10 +102,11 @@ void TestLogFollow::resetQuestion_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("answer");
-    QTest::addColumn<int>("linesAfter");  // -1: the reload fails
+    QTest::addColumn<int>("linesAfter");
     QTest::newRow("truncated, reload") << "truncate" << true << 2;
     QTest::newRow("truncated, decline") << "truncate" << false << 0;
-    QTest::newRow("emptied, reload fails") << "empty" << true << -1;
+    // As copytruncate leaves it for a moment: followed until lines come.
+    QTest::newRow("emptied, reload") << "empty" << true << 0;
     QTest::newRow("rewritten in place, reload") << "rewrite" << true << 5;
     QTest::newRow("replaced by rename, reload") << "rename" << true << 7;
     QTest::newRow("deleted and re-created, reload") << "recreate" << true << 8;
@@ -144,11 +148,6 @@ void TestLogFollow::resetQuestion()
         QVERIFY(!view.m_pFile);
         QCOMPARE(view.m_arrLines.size(), 0);
         QVERIFY(!view.IsFollowTimerActive());
-    } else if (linesAfter < 0) {
-        QCOMPARE(fixture.prompter.m_asked.size(), 2);
-        QCOMPARE(fixture.prompter.m_asked[1].strText, QStringLiteral("Fichier au mauvais format"));
-        QCOMPARE(fixture.host.m_resets, QList<bool>{false});
-        QVERIFY(!view.IsFollowTimerActive());
     } else {
         QCOMPARE(fixture.prompter.m_asked.size(), 1);
         QCOMPARE(fixture.host.m_resets, QList<bool>{true});
@@ -159,7 +158,39 @@ void TestLogFollow::resetQuestion()
         // The reloaded file is followed afresh: no further question.
         view.OnTimer();
         QCOMPARE(fixture.prompter.m_asked.size(), 1);
+        m_files.Append(strPath, Lines(200, 1));
+        view.OnTimer();
+        QCOMPARE(view.m_arrLines.size(), linesAfter + 1);
+        QCOMPARE(view.LineText(linesAfter), QStringLiteral("2021-03-14 10:00:00 line 200"));
+        QCOMPARE(view.m_nTopRow, qMax(0, linesAfter + 1 - view.Page()));
+        QCOMPARE(fixture.prompter.m_asked.size(), 1);
     }
+}
+
+// Rotation by rename: the writer still appends to the renamed file before
+// it opens the new one. Those lines are shown before the question.
+void TestLogFollow::rotationShowsTheOldFilesLastLines()
+{
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    const QString strPath = m_files.Write(QStringLiteral("rotate.log"), Lines(0, 3));
+    QVERIFY(view.LoadLog(strPath));
+    const QString strOld = m_files.Path(QStringLiteral("rotate.log.1"));
+    QVERIFY(QFile::rename(strPath, strOld));
+    m_files.Append(strOld, Lines(3, 2));
+    m_files.Write(QStringLiteral("rotate.log"), Lines(100, 1));
+    view.OnTimer();
+    QCOMPARE(view.m_arrLines.size(), 5);
+    QCOMPARE(view.LineText(4), QStringLiteral("2021-03-14 10:00:00 line 4"));
+    QVERIFY(fixture.prompter.m_asked.isEmpty());
+
+    fixture.prompter.m_yesNoAnswers = {true};
+    view.OnTimer();
+    QCOMPARE(fixture.prompter.m_asked.size(), 1);
+    QCOMPARE(fixture.prompter.m_asked[0].strText, kResetQuestion);
+    QCOMPARE(view.m_arrLines.size(), 1);
+    QCOMPARE(view.LineText(0), QStringLiteral("2021-03-14 10:00:00 line 100"));
+    QCOMPARE(fixture.host.m_resets, QList<bool>{true});
 }
 
 void TestLogFollow::missingPathKeepsWhatIsShown()
@@ -181,6 +212,39 @@ void TestLogFollow::missingPathKeepsWhatIsShown()
     view.OnTimer();
     QCOMPARE(view.m_arrLines.size(), 5);
     QVERIFY(fixture.prompter.m_asked.isEmpty());
+}
+
+void TestLogFollow::tooManyLines_data()
+{
+    QTest::addColumn<bool>("following");
+    QTest::newRow("loading") << false;
+    QTest::newRow("following") << true;
+}
+
+// Four lines at most: one more is refused with a box that says why, and
+// nothing of the file is kept.
+void TestLogFollow::tooManyLines()
+{
+    QFETCH(bool, following);
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    view.m_nMaxLines = 4;
+    const QString strPath = m_files.Write(QStringLiteral("many.log"), Lines(0, following ? 4 : 5));
+    if (following) {
+        QVERIFY(view.LoadLog(strPath));
+        m_files.Append(strPath, Lines(4, 1));
+        view.OnTimer();
+    } else {
+        QVERIFY(!view.LoadLog(strPath));
+    }
+    QCOMPARE(fixture.prompter.m_asked.size(), 1);
+    QCOMPARE(fixture.prompter.m_asked[0].strKind, QStringLiteral("error"));
+    QCOMPARE(fixture.prompter.m_asked[0].strText, QStringLiteral("Fichier trop grand : plus de 2 147 483 647 lignes"));
+    QCOMPARE(fixture.host.m_resets, QList<bool>{false});
+    QVERIFY(!view.m_pFile);
+    QCOMPARE(view.m_arrLines.size(), 0);
+    QCOMPARE(view.m_arrLines.MemoryBytes(), std::size_t(0));
+    QVERIFY(!view.IsFollowTimerActive());
 }
 
 // A real second process writes whole lines, half lines and CR LF pairs

@@ -2,8 +2,11 @@
 #include "TestFiles.h"
 #include "ViewFixture.h"
 #include "cli/LogPrinter.h"
+#include "cli/PrintCommand.h"
 #include "cli/PrintOutput.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -12,6 +15,7 @@
 #include <memory>
 
 #include <signal.h> // kill(): the follow test ends the program as a terminal would
+#include <unistd.h> // dup2(): the command run in this process writes to files
 
 namespace {
 
@@ -68,6 +72,48 @@ struct SRun
     QByteArray err;
 };
 
+// Standard output or error of this process, sent to a file while it lives.
+class CCapturedStream
+{
+public:
+    CCapturedStream(std::FILE* pStream, int nFd)
+        : m_pStream(pStream)
+        , m_nFd(nFd)
+    {
+        std::fflush(m_pStream);
+        m_nSaved = ::dup(m_nFd);
+        ::dup2(::fileno(m_pFile.get()), m_nFd);
+    }
+    ~CCapturedStream() { Restore(); }
+
+    QByteArray Take()
+    {
+        Restore();
+        std::rewind(m_pFile.get());
+        QByteArray bytes;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, m_pFile.get())) > 0;)
+            bytes.append(buffer, qsizetype(n));
+        return bytes;
+    }
+
+private:
+    void Restore()
+    {
+        if (m_nSaved < 0)
+            return;
+        std::fflush(m_pStream);
+        ::dup2(m_nSaved, m_nFd);
+        ::close(m_nSaved);
+        m_nSaved = -1;
+    }
+
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_pFile{std::tmpfile(), std::fclose};
+    std::FILE* m_pStream;
+    int m_nFd;
+    int m_nSaved = -1;
+};
+
 // The program as a user runs it, without a display.
 QProcessEnvironment NoDisplay()
 {
@@ -104,8 +150,15 @@ private slots:
     void appendedLikeTheView();
     void commandLine_data();
     void commandLine();
+    void lastLineWithoutLineFeed_data();
+    void lastLineWithoutLineFeed();
+    void tooManyLines_data();
+    void tooManyLines();
     void followWithWriter_data();
     void followWithWriter();
+    void followAcrossRotation();
+    void reopenFailureSaidOnce();
+    void generatedFilePrintsWhatItHolds();
     void closedPipeEndsQuietly();
 
 private:
@@ -161,7 +214,7 @@ void TestLogPrinter::sameRowsAsTheView()
         fixture.view.ApplyFilter(pos);
     }
     SPrinter printer(text, pos, numbers);
-    QCOMPARE(printer.printer.PrintFile(strPath), CLogPrinter::EResult::Printed);
+    QCOMPARE(printer.printer.PrintFile(strPath, true), CLogPrinter::EResult::Printed);
     const QByteArray expected = ViewRows(fixture.view, numbers);
     QCOMPARE(printer.Printed(), expected);
     QCOMPARE(printer.printer.HasPrinted(), !expected.isEmpty());
@@ -197,13 +250,97 @@ void TestLogPrinter::appendedLikeTheView()
         view.ApplyFilter(pos);
     }
     SPrinter printer(text, pos, true);
-    QCOMPARE(printer.printer.PrintFile(strPath), CLogPrinter::EResult::Printed);
+    QCOMPARE(printer.printer.PrintFile(strPath, true), CLogPrinter::EResult::Printed);
     for (const QByteArray& bytes : appends) {
         m_files.Append(strPath, bytes);
         view.OnTimer();
         printer.printer.PrintAppended();
         QCOMPARE(printer.Printed(), ViewRows(view, true));
     }
+}
+
+void TestLogPrinter::lastLineWithoutLineFeed_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<QByteArray>("lineFeed");
+    const QByteArray lf = "\n";
+    QTest::newRow("no filter") << kThreeEntriesLog + "  cont" << QString() << -1 << lf;
+    QTest::newRow("continuation brings its entry") << kThreeEntriesLog + "  at the end" << "end" << -1 << lf;
+    QTest::newRow("first line at a position") << kThreeEntriesLog + "2021-01-05 end" << "end" << 11 << lf;
+    QTest::newRow("not kept") << kThreeEntriesLog + "  other" << "two" << -1 << lf;
+    QTest::newRow("CR before the end") << kThreeEntriesLog + "2021-01-05 end\r" << "end" << -1 << lf;
+    QTest::newRow("UTF-16") << Utf16Le(QStringLiteral("2021-01-01 x\n  y\n2021-01-02 end")) << "end" << -1
+                            << QByteArray("\n\0", 2);
+}
+
+// A finished file prints as the same file would with its last line feed:
+// as the view shows that one.
+void TestLogPrinter::lastLineWithoutLineFeed()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(QString, text);
+    QFETCH(int, pos);
+    QFETCH(QByteArray, lineFeed);
+    SViewFixture fixture;
+    QVERIFY(fixture.view.LoadLog(m_files.Write(QStringLiteral("ended.log"), log + lineFeed)));
+    if (!text.isEmpty()) {
+        fixture.host.m_strFilter = text;
+        fixture.host.m_nFilterPos = pos;
+        fixture.view.ApplyFilter(pos);
+    }
+    SPrinter printer(text, pos, true);
+    const QString strPath = m_files.Write(QStringLiteral("unended.log"), log);
+    QCOMPARE(printer.printer.PrintFile(strPath, false), CLogPrinter::EResult::Printed);
+    QCOMPARE(printer.Printed(), ViewRows(fixture.view, true));
+}
+
+void TestLogPrinter::tooManyLines_data()
+{
+    QTest::addColumn<bool>("follow");
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    const QByteArray four = kThreeEntriesLog.first(kThreeEntriesLog.indexOf("2021-01-03"));
+    QTest::newRow("at the limit") << false << four << 0 << four;
+    QTest::newRow("past it") << false << kThreeEntriesLog << 2 << QByteArray();
+    QTest::newRow("past it by a last line without line feed") << false << four + "x" << 2
+                                                              << QByteArray();
+    QTest::newRow("reached while following") << true << four << 2 << four;
+}
+
+// Four lines at most: a file of more is refused with a message that says
+// why, never printed in part or taken for a bad one.
+void TestLogPrinter::tooManyLines()
+{
+    QFETCH(bool, follow);
+    QFETCH(QByteArray, log);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    const QString strPath = m_files.Write(QStringLiteral("many.log"), log);
+    QStringList args = {QStringLiteral("tarnwell"), QStringLiteral("--print"), strPath};
+    // While following, a second process appends the fifth line; should the
+    // limit be missed, it ends the command as Ctrl+C would.
+    QProcess writer;
+    if (follow) {
+        args.insert(1, QStringLiteral("--follow"));
+        const QString script = QStringLiteral("sleep 0.3; printf '  fifth\\n' >> \"$1\"; sleep 10; kill -INT $2");
+        writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), strPath,
+                                            QString::number(QCoreApplication::applicationPid())});
+        QVERIFY(writer.waitForStarted());
+    }
+    CCapturedStream err(stderr, STDERR_FILENO);
+    CCapturedStream printed(stdout, STDOUT_FILENO);
+    const int nStatus = CPrintCommand(4).Run(args);
+    const QByteArray printedBytes = printed.Take();
+    const QByteArray errBytes = err.Take();
+    writer.kill();
+    writer.waitForFinished();
+    QCOMPARE(nStatus, status);
+    QCOMPARE(printedBytes, out);
+    QCOMPARE(errBytes, status == 0 ? QByteArray()
+                                   : "Fichier trop grand : plus de 2 147 483 647 lignes : " + strPath.toUtf8() + '\n');
 }
 
 void TestLogPrinter::commandLine_data()
@@ -216,6 +353,10 @@ void TestLogPrinter::commandLine_data()
     const QString strMissing = m_files.Path(QStringLiteral("missing.log"));
     const QString strHalf = m_files.Write(QStringLiteral("half.log"), "2021-01-01 no line end");
     const QString strEmpty = m_files.Write(QStringLiteral("empty.log"), "");
+    const QString strUnfinished =
+        m_files.Write(QStringLiteral("unfinished.log"), "2021-01-01 a\n2021-01-04 last\r\n  x\n  at the end");
+    const QString strUnfinishedFirst =
+        m_files.Write(QStringLiteral("unfinished-first.log"), "2021-01-02 x\n  y\n2021-01-05 z\n2021-01-06 x");
     const QString print = QStringLiteral("--print");
     const QString filter = QStringLiteral("--filter");
     const QString position = QStringLiteral("--position");
@@ -232,8 +373,14 @@ void TestLogPrinter::commandLine_data()
     QTest::newRow("file cannot be opened")
         << QStringList{print, strMissing} << 2 << QByteArray()
         << ("Impossible d'ouvrir le fichier : " + strMissing.toUtf8() + '\n');
-    QTest::newRow("no complete line") << QStringList{print, strHalf} << 2 << QByteArray()
-                                      << ("Fichier au mauvais format : " + strHalf.toUtf8() + '\n');
+    QTest::newRow("last line without its line feed")
+        << QStringList{print, strHalf} << 0 << QByteArray("2021-01-01 no line end\n") << QByteArray();
+    QTest::newRow("filtered last line without its line feed brings its entry")
+        << QStringList{print, filter, "end", strUnfinished} << 0
+        << QByteArray("2021-01-04 last\n  x\n  at the end\n") << QByteArray();
+    QTest::newRow("last line without its line feed, at a position")
+        << QStringList{print, "--line-numbers", filter, "x", position, "12", strUnfinishedFirst} << 0
+        << QByteArray("      1\t2021-01-02 x\n      2\t  y\n      4\t2021-01-06 x\n") << QByteArray();
     QTest::newRow("empty file") << QStringList{print, strEmpty} << 2 << QByteArray()
                                 << ("Fichier au mauvais format : " + strEmpty.toUtf8() + '\n');
     QTest::newRow("unknown option") << QStringList{print, "--bogus", strLog} << 2 << QByteArray() << usage;
@@ -304,6 +451,82 @@ void TestLogPrinter::followWithWriter()
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(readOut(), reread);
     QCOMPARE(readErr(), QByteArray("Fichier réinitialisé.\n"));
+}
+
+// Rotation by rename: the writer's last lines reach the renamed file, then
+// a new file takes the path. Both are printed, in that order.
+void TestLogPrinter::followAcrossRotation()
+{
+    const QString strPath = m_files.Write(QStringLiteral("rotated.log"), "2021-03-14 a\n");
+    QProcess process;
+    process.setProcessEnvironment(NoDisplay());
+    process.start(QStringLiteral(TARNWELL_BINARY), {QStringLiteral("--print"), QStringLiteral("--follow"), strPath});
+    QVERIFY(process.waitForStarted());
+    QByteArray out;
+    QByteArray err;
+    const auto readOut = [&] { return out += process.readAllStandardOutput(); };
+    const auto readErr = [&] { return err += process.readAllStandardError(); };
+    QTRY_COMPARE(readOut(), QByteArray("2021-03-14 a\n"));
+
+    const QString strOld = m_files.Path(QStringLiteral("rotated.log.1"));
+    QVERIFY(QFile::rename(strPath, strOld));
+    m_files.Append(strOld, "2021-03-14 LAST before rotation\n");
+    m_files.Write(QStringLiteral("rotated.log"), "2021-03-14 new file\n");
+    const QByteArray expected = "2021-03-14 a\n2021-03-14 LAST before rotation\n2021-03-14 new file\n";
+    QTRY_COMPARE(readOut(), expected);
+    QTRY_COMPARE(readErr(), QByteArray("Fichier réinitialisé.\n"));
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(readOut(), expected);
+}
+
+// A reset file replaced by something that cannot be opened is said once,
+// not at every poll; a file back at the path is printed.
+void TestLogPrinter::reopenFailureSaidOnce()
+{
+    const QString strPath = m_files.Write(QStringLiteral("reopen.log"), "2021-03-14 a\n");
+    QProcess process;
+    process.setProcessEnvironment(NoDisplay());
+    process.start(QStringLiteral(TARNWELL_BINARY), {QStringLiteral("--print"), QStringLiteral("--follow"), strPath});
+    QVERIFY(process.waitForStarted());
+    QByteArray out;
+    QByteArray err;
+    const auto readOut = [&] { return out += process.readAllStandardOutput(); };
+    const auto readErr = [&] { return err += process.readAllStandardError(); };
+    QTRY_COMPARE(readOut(), QByteArray("2021-03-14 a\n"));
+
+    QVERIFY(QFile::rename(strPath, m_files.Path(QStringLiteral("aside.log"))));
+    QVERIFY(QDir().mkdir(strPath));
+    const QByteArray said = "Fichier réinitialisé.\nImpossible d'ouvrir le fichier : " + strPath.toUtf8() + '\n';
+    QTRY_COMPARE(readErr(), said);
+    QTest::qWait(5 * 100);  // several polls that fail again
+    QCOMPARE(readErr(), said);
+
+    QVERIFY(QDir().rmdir(strPath));
+    m_files.Write(QStringLiteral("reopen.log"), "2021-03-14 back\n");
+    QTRY_COMPARE(readOut(), QByteArray("2021-03-14 a\n2021-03-14 back\n"));
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(readErr(), said);
+}
+
+// procfs files say they are empty and make their text anew at each read.
+void TestLogPrinter::generatedFilePrintsWhatItHolds()
+{
+    const QString path = QStringLiteral("/proc/meminfo");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        QSKIP("no procfs");
+    const QByteArray held = file.readAll();
+    QCOMPARE(QFileInfo(file).size(), qint64(0));
+    const SRun run = RunProgram({QStringLiteral("--print"), path});
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.nStatus, 0);
+    // The same lines, whatever their figures.
+    QCOMPARE(run.out.count('\n'), held.count('\n'));
+    QVERIFY(run.out.startsWith("MemTotal:"));
 }
 
 // The pipe closes long before the log is written whole.

@@ -3,6 +3,7 @@
 #include "logstore/LogStore.h"
 
 #include <QFile>
+#include <functional>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -79,6 +80,29 @@ QByteArray RandomLog(QRandomGenerator& random, int nLines)
     return bytes + "2021-03-14 unfinished";
 }
 
+// Calls onFirstLine when the first line of a read is stored, as if another
+// program changed the file at that moment.
+class CChangingStore : public CLogStore
+{
+public:
+    std::function<void()> onFirstLine;
+
+protected:
+    void OnMaxLineLenGrown() override
+    {
+        if (m_arrLines.size() == 1)
+            onFirstLine();
+    }
+};
+
+QByteArray Generation(int nGeneration, int nLines)
+{
+    QByteArray bytes;
+    for (int i = 0; i < nLines; ++i)
+        bytes += "2021-03-14 10:00:0" + QByteArray::number(nGeneration) + " line " + QByteArray::number(i) + '\n';
+    return bytes;
+}
+
 } // namespace
 
 class TestLogReading : public QObject
@@ -105,6 +129,8 @@ private slots:
     void resetDetection_data();
     void resetDetection();
     void readsPastFourGiB();
+    void changesDuringTheFirstRead_data();
+    void changesDuringTheFirstRead();
     void rowsThroughTheFilteredIndex();
 
 private:
@@ -404,6 +430,55 @@ void TestLogReading::readsPastFourGiB()
     char buffer[16] = {};
     QCOMPARE(logFile->ReadAt(nFar, buffer, sizeof buffer), qint64(9));
     QCOMPARE(QByteArray(buffer, 8), QByteArray("far away"));
+}
+
+void TestLogReading::changesDuringTheFirstRead_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("lines");    // of each new generation
+    QTest::addColumn<int>("changes");  // how many times the file changes
+    QTest::newRow("rewritten in place, same size") << "rewrite" << 5 << 1;
+    QTest::newRow("truncated and rewritten shorter") << "rewrite" << 2 << 1;
+    QTest::newRow("replaced by rename") << "rename" << 3 << 1;
+    QTest::newRow("changed at each of several reads") << "rewrite" << 4 << 3;
+    QTest::newRow("keeps changing") << "rewrite" << 5 << 1000;
+}
+
+// What the file holds once it stops changing is read, never "bad format".
+void TestLogReading::changesDuringTheFirstRead()
+{
+    QFETCH(QString, how);
+    QFETCH(int, lines);
+    QFETCH(int, changes);
+    const QString strPath = m_files.Write(QStringLiteral("changing.log"), Generation(0, 5));
+    CChangingStore store;
+    int nChanges = 0;
+    QByteArray now = Generation(0, 5);
+    store.onFirstLine = [&] {
+        if (nChanges == changes)
+            return;
+        now = Generation(++nChanges % 10, lines);
+        if (how == QLatin1String("rename")) {
+            const QString strNew = m_files.Write(QStringLiteral("next.log"), now);
+            QFile::remove(strPath);
+            QFile::rename(strNew, strPath);
+        } else {
+            m_files.Write(QStringLiteral("changing.log"), now);
+        }
+    };
+    QVERIFY(store.OpenFile(strPath));
+    const CLogStore::EWholeRead result = store.ReadWhole();
+    if (changes > 10) {
+        QCOMPARE(result, CLogStore::EWholeRead::KeptChanging);
+        QVERIFY(!store.m_pFile);
+        QCOMPARE(store.m_arrLines.size(), 0);
+        return;
+    }
+    QCOMPARE(result, CLogStore::EWholeRead::Read);
+    QCOMPARE(nChanges, changes);
+    CompareWithReference(store, now);
+    QVERIFY(!store.ReadAvailable());
+    QVERIFY(store.m_pFile);
 }
 
 void TestLogReading::rowsThroughTheFilteredIndex()

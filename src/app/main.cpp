@@ -1,5 +1,6 @@
 #include "app/TarnwellApp.h"
 #include "cli/PrintCommand.h"
+#include "logstore/LogStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -9,7 +10,7 @@ int main(int argc, char* argv[])
     // Printing runs without a display: no GUI object is created for it.
     if (CPrintCommand::IsRequested(argc, argv)) {
         QCoreApplication app(argc, argv);
-        return CPrintCommand().Run();
+        return CPrintCommand(CLogStore::kMaxLines).Run(QCoreApplication::arguments());
     }
     if (CTarnwellApp::WantsTextOnly(argc, argv)) {
         QCoreApplication app(argc, argv);

@@ -41,18 +41,23 @@ CLogPrinter::CLogPrinter(CPrintOutput& output, const QString& strFilter, int nPo
 
 CLogPrinter::~CLogPrinter() = default;
 
-CLogPrinter::EResult CLogPrinter::PrintFile(const QString& strPath)
+CLogPrinter::EResult CLogPrinter::PrintFile(const QString& strPath, bool bFollow)
 {
+    m_bFollow = bFollow;
     if (!OpenFile(strPath))
         return EResult::OpenFailed;
-    PrintWhole();
+    const EResult result = PrintWhole();
+    if (result != EResult::Printed)
+        return result;
     return m_arrLines.size() > 0 ? EResult::Printed : EResult::BadFormat;
 }
 
-void CLogPrinter::PrintAppended()
+CLogPrinter::EResult CLogPrinter::PrintAppended()
 {
     const bool bWasOpen = m_pFile != nullptr;
     ReadAvailable();
+    if (LineLimitReached())
+        return EResult::TooManyLines;
     if (bWasOpen && !m_pFile) {
         m_output.Flush();
         // Only the statement of the viewer's question: there is no one to ask.
@@ -61,19 +66,37 @@ void CLogPrinter::PrintAppended()
     }
     // A path that names no file yet is tried again at the next poll.
     if (!m_pFile) {
-        if (OpenFile(m_strPath))
-            PrintWhole();
-        return;
+        m_arrArrived.clear();
+        if (OpenFile(m_strPath)) {
+            const EResult result = PrintWhole();
+            m_bReopenFailed = result == EResult::OpenFailed;
+            return result;
+        }
+        return std::exchange(m_bReopenFailed, true) ? EResult::Printed : EResult::OpenFailed;
     }
     for (const auto& [nFrom, nTo] : std::exchange(m_arrArrived, {}))
         PrintLines(nFrom, nTo);
+    return EResult::Printed;
 }
 
 // The whole-log filter first: a block scan is far faster than matching each
 // line as it is stored. Lines stored later go through FilterAppendedLine.
-void CLogPrinter::PrintWhole()
+CLogPrinter::EResult CLogPrinter::PrintWhole()
 {
-    while (ReadAvailable()) {
+    switch (ReadWhole()) {
+    case EWholeRead::OpenFailed:
+        return EResult::OpenFailed;
+    case EWholeRead::TooManyLines:
+        return EResult::TooManyLines;
+    case EWholeRead::KeptChanging:
+        return EResult::KeptChanging;
+    case EWholeRead::Read:
+        break;
+    }
+    if (!m_bFollow) {
+        StoreUnfinishedLine();
+        if (LineLimitReached())
+            return EResult::TooManyLines;
     }
     m_reader.Clear();
     m_nLastKept = -1;
@@ -86,6 +109,7 @@ void CLogPrinter::PrintWhole()
     else
         print(0, m_arrLines.size());
     m_bFiltered = true;
+    return EResult::Printed;
 }
 
 void CLogPrinter::FilterAppendedLine(int nLine)

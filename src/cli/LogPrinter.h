@@ -18,19 +18,23 @@ class CPrintOutput;
 class CLogPrinter : public CLogStore
 {
 public:
-    enum class EResult { Printed, OpenFailed, BadFormat };
+    enum class EResult { Printed, OpenFailed, BadFormat, TooManyLines, KeptChanging };
 
     // An empty strFilter keeps every line; nPos is a 0-based column or -1.
     CLogPrinter(CPrintOutput& output, const QString& strFilter, int nPos, bool bLineNumbers,
                 const std::atomic_bool& bStop);
     ~CLogPrinter() override;
 
-    // Reads the whole file and prints the lines that pass.
-    EResult PrintFile(const QString& strPath);
+    // Reads the whole file and prints the lines that pass. A last line
+    // without its line feed is printed too, unless the file is followed
+    // (bFollow): it is then printed once its line feed has come.
+    EResult PrintFile(const QString& strPath, bool bFollow);
     // Reads what was appended since the last call and prints the lines that
     // pass; a file found reset is read again from its start, after a notice
-    // on standard error.
-    void PrintAppended();
+    // on standard error. Printed while following goes on; OpenFailed once
+    // for a reset file that cannot be opened again, however many polls it
+    // takes; TooManyLines and KeptChanging end the run.
+    EResult PrintAppended();
 
     bool HasPrinted() const { return m_bPrinted; }
 
@@ -40,7 +44,7 @@ protected:
 private:
     // Reads the file to its end, prints the lines that pass, and from then on
     // filters each line as it is stored.
-    void PrintWhole();
+    EResult PrintWhole();
     // Prints lines [nFrom, nTo).
     void PrintLines(int nFrom, int nTo);
     // Prints line nLine from its bytes in the file, line end included.
@@ -55,4 +59,6 @@ private:
     QList<std::pair<int, int>> m_arrArrived;
     int m_nLastKept = -1;
     bool m_bPrinted = false;
+    bool m_bFollow = false;
+    bool m_bReopenFailed = false;
 };

@@ -55,6 +55,23 @@ void PrintError(int nTextId, const QString& strPath)
     PrintError(StringTable::Load(nTextId) + QStringLiteral(" : ") + strPath);
 }
 
+int ErrorTextId(CLogPrinter::EResult result)
+{
+    switch (result) {
+    case CLogPrinter::EResult::OpenFailed:
+        return StringTable::IDS_OPEN_FAILED;
+    case CLogPrinter::EResult::BadFormat:
+        return StringTable::IDS_BAD_FORMAT;
+    case CLogPrinter::EResult::TooManyLines:
+        return StringTable::IDS_TOO_MANY_LINES;
+    case CLogPrinter::EResult::KeptChanging:
+        return StringTable::IDS_FILE_CHANGED;
+    case CLogPrinter::EResult::Printed:
+        break;
+    }
+    return 0;
+}
+
 } // namespace
 
 bool CPrintCommand::IsRequested(int argc, char** argv)
@@ -65,31 +82,37 @@ bool CPrintCommand::IsRequested(int argc, char** argv)
     return false;
 }
 
-int CPrintCommand::Run()
+CPrintCommand::CPrintCommand(int nMaxLines)
+    : m_nMaxLines(nMaxLines)
+{
+}
+
+int CPrintCommand::Run(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    if (const std::optional<int> nStatus = ReadOptions(parser))
+    if (const std::optional<int> nStatus = ReadOptions(parser, arguments))
         return *nStatus;
     InstallSignalHandlers();
     CPrintOutput output(stdout);
     CLogPrinter printer(output, m_strFilter, m_nPos, m_bLineNumbers, g_bStop);
-    switch (printer.PrintFile(m_strPath)) {
-    case CLogPrinter::EResult::OpenFailed:
-        PrintError(StringTable::IDS_OPEN_FAILED, m_strPath);
-        return Error;
-    case CLogPrinter::EResult::BadFormat:
-        PrintError(StringTable::IDS_BAD_FORMAT, m_strPath);
-        return Error;
-    case CLogPrinter::EResult::Printed:
-        break;
-    }
+    printer.m_nMaxLines = m_nMaxLines;
+    const CLogPrinter::EResult result = printer.PrintFile(m_strPath, m_bFollow);
     output.Flush();
+    if (result != CLogPrinter::EResult::Printed) {
+        PrintError(ErrorTextId(result), m_strPath);
+        return Error;
+    }
     while (m_bFollow && !g_bStop && output.State() == CPrintOutput::EState::Open) {
         std::this_thread::sleep_for(kPollPeriod);
         if (g_bStop)
             break;
-        printer.PrintAppended();
+        const CLogPrinter::EResult appended = printer.PrintAppended();
         output.Flush();
+        if (appended != CLogPrinter::EResult::Printed)
+            PrintError(ErrorTextId(appended), m_strPath);
+        // A file that cannot be opened again may come back; the others end the run.
+        if (appended == CLogPrinter::EResult::TooManyLines || appended == CLogPrinter::EResult::KeptChanging)
+            return Error;
     }
     if (output.State() == CPrintOutput::EState::Failed) {
         PrintError(QString::fromLocal8Bit(std::strerror(output.Error())));
@@ -98,12 +121,14 @@ int CPrintCommand::Run()
     return printer.HasPrinted() ? Printed : NothingPrinted;
 }
 
-std::optional<int> CPrintCommand::ReadOptions(QCommandLineParser& parser)
+std::optional<int> CPrintCommand::ReadOptions(QCommandLineParser& parser, const QStringList& arguments)
 {
     parser.setApplicationDescription(
         QStringLiteral("Writes to standard output, as UTF-8, every line of every entry of FILE that passes the "
                        "filter, as the viewer shows them.\n"
-                       "Exit status: 0 when a line was printed, 1 when none, 2 on error."));
+                       "Exit status: 0 when a line was printed, 1 when none, 2 on error: FILE cannot be opened, "
+                       "has no line, has more than 2147483647 lines, or keeps changing while it is read.\n"
+                       "A last line without its line feed is printed, unless --follow waits for it."));
     parser.addOption({kPrint, QStringLiteral("Print FILE instead of opening a window.")});
     parser.addOption({kFilter,
                       QStringLiteral("Keep the entries with TEXT in any of their lines (exact case). Without it, "
@@ -120,7 +145,7 @@ std::optional<int> CPrintCommand::ReadOptions(QCommandLineParser& parser)
     parser.addOption({{QStringLiteral("h"), kHelp}, QStringLiteral("Show this help.")});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Log file to print."));
 
-    if (!parser.parse(QCoreApplication::arguments()))
+    if (!parser.parse(arguments))
         return Usage(parser.errorText());
     if (parser.isSet(kHelp)) {
         std::fputs(parser.helpText().toUtf8().constData(), stdout);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,16 +19,20 @@ public:
     // Whether the command line asks for printing rather than a window.
     static bool IsRequested(int argc, char** argv);
 
-    // Reads the options from the application's arguments and runs.
-    int Run();
+    // nMaxLines: lines a file may hold (lower only to test the limit).
+    explicit CPrintCommand(int nMaxLines);
+
+    // Reads the options from the arguments (the program's name first) and runs.
+    int Run(const QStringList& arguments);
 
 private:
     // Reads the options; the exit status when the run ends there (help
     // shown, or options that cannot be used, said on standard error).
-    std::optional<int> ReadOptions(QCommandLineParser& parser);
+    std::optional<int> ReadOptions(QCommandLineParser& parser, const QStringList& arguments);
     // Says what is wrong and how the command is used; returns Error.
     int Usage(const QString& strError) const;
 
+    int m_nMaxLines;
     QString m_strPath;
     QString m_strFilter;
     int m_nPos = -1;

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -36,10 +38,23 @@ qint64 CLogFile::SizeAtPath(const QString& strPath)
 
 qint64 CLogFile::ReadAt(qint64 nOffset, char* buffer, qint64 nMax)
 {
-    if (!m_file.seek(nOffset))
-        return 0;
-    const qint64 nRead = m_file.read(buffer, nMax);
-    return nRead > 0 ? nRead : 0;
+    const qint64 nFromFile = m_added.isEmpty() ? nMax : qBound(qint64(0), m_nAddedAt - nOffset, nMax);
+    qint64 nRead = 0;
+    if (nFromFile > 0 && m_file.seek(nOffset))
+        nRead = qMax(qint64(0), m_file.read(buffer, nFromFile));
+    if (m_added.isEmpty() || nOffset + nRead < m_nAddedAt)
+        return nRead;
+    const qint64 nFrom = nOffset + nRead - m_nAddedAt;
+    const qint64 nCopy = qBound(qint64(0), m_added.size() - nFrom, nMax - nRead);
+    if (nCopy > 0)
+        std::memcpy(buffer + nRead, m_added.constData() + nFrom, std::size_t(nCopy));
+    return nRead + nCopy;
+}
+
+void CLogFile::EndWith(qint64 nOffset, QByteArrayView lineEnd)
+{
+    m_nAddedAt = nOffset;
+    m_added = lineEnd.toByteArray();
 }
 
 bool CLogFile::IsStillAt(const QString& strPath) const

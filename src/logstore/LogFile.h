@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -20,6 +21,10 @@ public:
     // Reads up to nMax bytes at nOffset; returns the count, 0 at the end.
     qint64 ReadAt(qint64 nOffset, char* buffer, qint64 nMax);
 
+    // From now on the file reads as if it ended with lineEnd at nOffset:
+    // the line end that the last line of a finished file lacks.
+    void EndWith(qint64 nOffset, QByteArrayView lineEnd);
+
     // False when the path now names another file than the open one, as after
     // a log rotation by rename; reading on would silently stop following.
     bool IsStillAt(const QString& strPath) const;
@@ -30,4 +35,6 @@ private:
     QFile m_file;
     quint64 m_nDevice = 0;
     quint64 m_nInode = 0;
+    qint64 m_nAddedAt = 0;
+    QByteArray m_added;
 };

@@ -8,6 +8,8 @@ constexpr qint64 kReadBlock = 1 << 20;
 constexpr qint64 kTailSample = 4096;
 // Lines longer than this are decoded a piece at a time.
 constexpr qint64 kLongLineBytes = 64 << 10;
+// Reads of a file that keeps changing while it is read, before giving up.
+constexpr int kReadStarts = 5;
 
 } // namespace
 
@@ -32,6 +34,7 @@ bool CLogStore::OpenFile(const QString& strPath)
     m_lineScanner.SetPatterns(m_strEntryTemplate, {m_strSessionOpen, m_strSessionClose});
     m_lineScanner.Reset();
     m_tailSample.clear();
+    m_bLineLimitReached = false;
     return true;
 }
 
@@ -43,11 +46,15 @@ bool CLogStore::ReadAvailable()
     const qint64 nSize = CLogFile::SizeAtPath(m_strPath);
     if (nSize < 0)
         return false;
-    if (nSize < m_nFileSize || !m_pFile->IsStillAt(m_strPath) || !TextUnchanged()) {
+    // A file renamed away (rotation) is read to its end through the open
+    // descriptor before the switch, so that its last lines are not lost.
+    const bool bReplaced = !m_pFile->IsStillAt(m_strPath);
+    if ((!bReplaced && nSize < m_nFileSize) || !TextUnchanged()) {
         CloseLog();
         return false;
     }
-    m_nFileSize = nSize;
+    if (!bReplaced)
+        m_nFileSize = nSize;
 
     if (m_szReadBuf.size() != kReadBlock)
         m_szReadBuf.resize(kReadBlock);
@@ -55,14 +62,46 @@ bool CLogStore::ReadAvailable()
     for (;;) {
         const qint64 nRead = m_pFile->ReadAt(m_lineScanner.Offset(), m_szReadBuf.data(), kReadBlock);
         const qint64 nUsed = nRead > 0 ? m_lineScanner.Feed(m_szReadBuf.constData(), nRead) : 0;
-        if (nUsed == 0)
+        if (nUsed == 0 || m_bLineLimitReached)
             break;
         bRead = true;
         RememberTail(m_szReadBuf.constData(), nUsed);
         if (nRead < kReadBlock)
             break;
     }
+    if (m_bLineLimitReached || (bReplaced && !bRead)) {
+        CloseLog();
+        return false;
+    }
     return bRead;
+}
+
+CLogStore::EWholeRead CLogStore::ReadWhole()
+{
+    for (int nStart = 1;; ++nStart) {
+        // A generated file gives other text at each read: one pass holds it.
+        while (ReadAvailable() && !IsGenerated()) {
+        }
+        if (m_pFile)
+            return EWholeRead::Read;
+        if (m_bLineLimitReached)
+            return EWholeRead::TooManyLines;
+        if (nStart == kReadStarts)
+            return EWholeRead::KeptChanging;
+        if (!OpenFile(m_strPath))
+            return EWholeRead::OpenFailed;
+    }
+}
+
+void CLogStore::StoreUnfinishedLine()
+{
+    if (!m_pFile || m_lineScanner.PendingBytes() == 0)
+        return;
+    const QByteArrayView lineFeed = TextCodec::LineFeed(m_lineScanner.Encoding());
+    m_pFile->EndWith(m_lineScanner.Offset(), lineFeed);
+    m_lineScanner.Feed(lineFeed.data(), lineFeed.size());
+    if (m_bLineLimitReached)
+        CloseLog();
 }
 
 bool CLogStore::TextUnchanged()
@@ -86,6 +125,10 @@ void CLogStore::RememberTail(const char* data, qint64 nBytes)
 void CLogStore::StoreLine(const SScannedLine& line)
 {
     const int nIndex = m_arrLines.size();
+    if (nIndex >= m_nMaxLines) {
+        m_bLineLimitReached = true;
+        return;
+    }
     bool bFirst = true;
     if (m_bEntryFormat && !line.bStartsEntry) {
         if (m_nCurEntryStart == -1)

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
 #include <memory>
 
 // The lines of the open log and how they were read: an index over the
@@ -18,6 +19,9 @@
 class CLogStore
 {
 public:
+    // Line indices are int: a file of more lines cannot be held.
+    static constexpr int kMaxLines = std::numeric_limits<int>::max();
+
     CLogStore();
     virtual ~CLogStore();
     CLogStore(const CLogStore&) = delete;
@@ -29,8 +33,23 @@ public:
 
     // Reads what the file holds beyond the last pass. True when something
     // was read; false when no file is open, nothing was read, or the file
-    // was found reset (shorter, or its text changed), CloseLog having run.
+    // was found reset (shorter, its text changed, or another file at its
+    // path once this one has nothing more) or holding more than m_nMaxLines
+    // lines, CloseLog having run.
     bool ReadAvailable();
+
+    enum class EWholeRead { Read, OpenFailed, TooManyLines, KeptChanging };
+    // Reads the file just opened to its current end. A reset found meanwhile
+    // (the file rewritten or replaced while it is read) starts the read
+    // over, a few times at most. The store is closed unless Read is returned.
+    EWholeRead ReadWhole();
+
+    // Stores the unfinished last line as if its line end had been written:
+    // for a file read once to its end, not followed.
+    void StoreUnfinishedLine();
+
+    // Whether the last read stopped at m_nMaxLines, the store being closed.
+    bool LineLimitReached() const { return m_bLineLimitReached; }
 
     // Drops the file and every line.
     virtual void CloseLog();
@@ -69,6 +88,7 @@ public:
     CLineScanner m_lineScanner;  // the line being assembled, across passes
     qint64 m_nFileSize = 0;
     int m_nMaxLineLen = 0;
+    int m_nMaxLines = kMaxLines;  // lower only to test the limit
     int m_nCurEntryStart = -1;
     int m_nCurEntryCont = -1;
     bool m_bFiltered = false;
@@ -85,6 +105,8 @@ protected:
 private:
     void StoreLine(const SScannedLine& line);
     bool TextUnchanged();
+    // procfs and the like: the size says empty, reading gives text.
+    bool IsGenerated() const { return m_nFileSize == 0 && m_lineScanner.Offset() > 0; }
     void RememberTail(const char* data, qint64 nBytes);
     QByteArray ReadBytes(qint64 nOffset, qint64 nBytes) const;
     // Where line i's text lies in the file, without its line end.
@@ -94,5 +116,6 @@ private:
     // The last bytes read, compared at each pass to notice a file
     // rewritten in place.
     QByteArray m_tailSample;
+    bool m_bLineLimitReached = false;
     mutable CLongLineCache m_longLines;
 };

@@ -27,6 +27,19 @@ int UnitBytes(EEncoding encoding)
     return encoding == EEncoding::Utf8 ? 1 : 2;
 }
 
+QByteArrayView LineFeed(EEncoding encoding)
+{
+    switch (encoding) {
+    case EEncoding::Utf16LE:
+        return QByteArrayView("\n\0", 2);
+    case EEncoding::Utf16BE:
+        return QByteArrayView("\0\n", 2);
+    case EEncoding::Utf8:
+        break;
+    }
+    return "\n";
+}
+
 QString Decode(EEncoding encoding, QByteArrayView raw)
 {
     QString text;

@@ -19,6 +19,8 @@ struct SBom
 SBom DetectBom(QByteArrayView head);
 
 int UnitBytes(EEncoding encoding);
+// The bytes of a line feed.
+QByteArrayView LineFeed(EEncoding encoding);
 
 // Decodes the raw bytes of a line's text as the view shows it: invalid
 // UTF-8 becomes U+FFFD, every TAB becomes four spaces.

@@ -40,6 +40,8 @@ const QHash<int, QString>& Table()
         {129, QStringLiteral("Supprimer toutes les marques existantes")},
         {130, QStringLiteral("Afficher l'entrée relative au marqueur de début")},
         {131, QStringLiteral("Supprimer le marqueur de début")},
+        {132, QStringLiteral("Fichier trop grand : plus de 2 147 483 647 lignes")},
+        {133, QStringLiteral("Fichier modifié pendant sa lecture")},
     };
     return table;
 }

@@ -27,6 +27,22 @@ QFont MakeViewFont()
     return font;
 }
 
+// The error box for a whole read that did not end with the file read.
+int WholeReadError(CLogStore::EWholeRead result)
+{
+    switch (result) {
+    case CLogStore::EWholeRead::OpenFailed:
+        return StringTable::IDS_OPEN_FAILED;
+    case CLogStore::EWholeRead::TooManyLines:
+        return StringTable::IDS_TOO_MANY_LINES;
+    case CLogStore::EWholeRead::KeptChanging:
+        return StringTable::IDS_FILE_CHANGED;
+    case CLogStore::EWholeRead::Read:
+        break;
+    }
+    return 0;
+}
+
 } // namespace
 
 CLogView::CLogView(CLogViewHost& host, CPrompter& prompter, QWidget* pParent)
@@ -53,21 +69,23 @@ CLogView::~CLogView() = default;
 
 bool CLogView::LoadLog(const QString& strPath)
 {
-    if (!OpenFile(strPath)) {
-        ShowError(StringTable::IDS_OPEN_FAILED);
-        m_host.ResetControls(false);
-        return false;
-    }
-    while (ReadAvailable()) {
-    }
+    return Load(strPath, false);
+}
+
+bool CLogView::Load(const QString& strPath, bool bFollowEmpty)
+{
+    int nError = StringTable::IDS_OPEN_FAILED;
+    if (OpenFile(strPath))
+        nError = WholeReadError(ReadWhole());
     FitGutterToLines();
-    if (m_arrLines.size() > 0) {
-        SelectLastRow();
+    if (nError == 0 && (m_arrLines.size() > 0 || bFollowEmpty)) {
+        if (m_arrLines.size() > 0)
+            SelectLastRow();
         Repaint();
         m_followTimer.start(kFollowPeriodMs, this);
         return true;
     }
-    ShowError(StringTable::IDS_BAD_FORMAT);
+    ShowError(nError != 0 ? nError : int(StringTable::IDS_BAD_FORMAT));
     m_host.ResetControls(false);
     return false;
 }
@@ -120,16 +138,23 @@ void CLogView::OnTimer()
     if (m_pFile)
         return;
 
-    // The file was reset and the store emptied: no tick while we ask.
+    // The file was reset or outgrew the store, and the store was emptied:
+    // no tick while we ask.
     m_followTimer.stop();
     Repaint();
+    if (LineLimitReached()) {
+        ShowError(StringTable::IDS_TOO_MANY_LINES);
+        m_host.ResetControls(false);
+        return;
+    }
     const bool bReload = m_prompter.AskYesNo(this, StringTable::Load(StringTable::IDS_FILE_RESET),
                                              StringTable::Load(StringTable::IDS_ERROR_CAPTION));
     if (!bReload) {
         m_host.ResetControls(false);
         return;
     }
-    if (LoadLog(m_strPath))
+    // Emptied by copytruncate, the file gets its lines back soon.
+    if (Load(m_strPath, true))
         m_host.ResetControls(true);
 }
 

@@ -145,6 +145,9 @@ private:
 
     // Widens or narrows the line-number column to the largest line number.
     void FitGutterToLines();
+    // LoadLog; bFollowEmpty: a file without a complete line yet is followed
+    // rather than refused.
+    bool Load(const QString& strPath, bool bFollowEmpty);
     void OnScrollBarAction(Qt::Orientation orientation, int nAction);
     void ShowError(int nTextId);
 
