@@ -2,10 +2,16 @@
 #include "TestFiles.h"
 #include "app/DialogUnits.h"
 #include "app/TarnwellDlg.h"
+#include "logstore/LogFile.h"
 #include "res/DialogTemplate.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
+
+#include <cstdio>
 
 using namespace DialogTemplate;
 
@@ -40,6 +46,8 @@ private slots:
     void closingStopsFollowing();
     void openCommand();
     void failedOpenKeepsTheTitle();
+    void namesThatAreNoUtf8_data();
+    void namesThatAreNoUtf8();
     void f1ShowsTheAboutBox();
     void enabledControls_data();
     void enabledControls();
@@ -240,6 +248,37 @@ void TestTarnwellDlg::failedOpenKeepsTheTitle()
     QCOMPARE(dlg.windowTitle(), strTitle);
     QCOMPARE(dlg.m_wndLogView.m_arrLines.size(), 0);
     QCOMPARE(EnabledControls(), kStart);
+}
+
+void TestTarnwellDlg::namesThatAreNoUtf8_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("byte FF") << QByteArray("bad\xFFname.log");
+    QTest::newRow("Latin-1 accent") << QByteArray("d\xE9" "but.log");
+    QTest::newRow("cut sequence") << QByteArray("cut\xE2\x82.log");
+    QTest::newRow("encoded surrogate") << QByteArray("s\xED\xB2\x80.log");
+    QTest::newRow("UTF-8 with U+FFFD and a pair") << QByteArray("ok\xEF\xBF\xBD\xF0\x9F\x93\x9C.log");
+}
+
+// Opened by the bytes of a relative name, as from the command line, and
+// followed; the title shows the name as Qt decodes it.
+void TestTarnwellDlg::namesThatAreNoUtf8()
+{
+    QFETCH(QByteArray, name);
+    CTarnwellDlg& dlg = *m_pDlg;
+    const QByteArray path = m_files.NativePath(name);
+    // QTemporaryDir removes files by their names as Qt decodes them.
+    const auto removeFile = qScopeGuard([&path] { std::remove(path.constData()); });
+    CTestFiles::WriteNative(path, "2021-03-14 one\n2021-03-14 two\n");
+    const QString strCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QFileInfo(m_strLogA).path()));
+    dlg.OpenLog(CLogFile::NameFromNative(name));
+    QVERIFY(QDir::setCurrent(strCurrent));
+    QCOMPARE(dlg.m_wndLogView.m_arrLines.size(), 2);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Tarnwell - ") + QDir::toNativeSeparators(QString::fromUtf8(path)));
+    CTestFiles::WriteNative(path, "2021-03-14 three\n", true);
+    QTRY_COMPARE(dlg.m_wndLogView.m_arrLines.size(), 3);
+    QVERIFY(m_pPrompter->m_asked.isEmpty());
 }
 
 void TestTarnwellDlg::f1ShowsTheAboutBox()

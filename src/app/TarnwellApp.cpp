@@ -32,11 +32,11 @@ bool CTarnwellApp::WantsTextOnly(int argc, char** argv)
     return false;
 }
 
-int CTarnwellApp::InitInstance()
+int CTarnwellApp::InitInstance(const QStringList& arguments)
 {
     QCommandLineParser parser;
     DescribeOptions(parser);
-    parser.process(*this);
+    parser.process(arguments);
 
     CQtPrompter prompter;
     CTarnwellDlg dialog(prompter);

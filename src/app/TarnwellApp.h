@@ -12,9 +12,10 @@ class CTarnwellApp : public QApplication
 public:
     CTarnwellApp(int& argc, char** argv);
 
-    // Shows the dialog, opens the file named on the command line if any,
-    // and returns once the dialog has closed.
-    int InitInstance();
+    // Shows the dialog, opens the file named in arguments (the command
+    // line, program name first) if any, and returns once the dialog has
+    // closed.
+    int InitInstance(const QStringList& arguments);
 
     // The window's command line, for its help text too.
     static void DescribeOptions(QCommandLineParser& parser);

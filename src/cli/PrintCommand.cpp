@@ -2,6 +2,7 @@
 
 #include "cli/LogPrinter.h"
 #include "cli/PrintOutput.h"
+#include "logstore/LogFile.h"
 #include "res/StringTable.h"
 #include "search/SearchText.h"
 
@@ -45,14 +46,20 @@ void InstallSignalHandlers()
 #endif
 }
 
-void PrintError(const QString& strText)
+void PrintError(const QByteArray& text)
 {
-    std::fprintf(stderr, "%s\n", strText.toUtf8().constData());
+    std::fprintf(stderr, "%s\n", text.constData());
 }
 
+void PrintError(const QString& strText)
+{
+    PrintError(strText.toUtf8());
+}
+
+// The path as its own bytes, as other tools print a name.
 void PrintError(int nTextId, const QString& strPath)
 {
-    PrintError(StringTable::Load(nTextId) + QStringLiteral(" : ") + strPath);
+    PrintError((StringTable::Load(nTextId) + QStringLiteral(" : ")).toUtf8() + CLogFile::NativeName(strPath));
 }
 
 } // namespace
@@ -65,10 +72,10 @@ bool CPrintCommand::IsRequested(int argc, char** argv)
     return false;
 }
 
-int CPrintCommand::Run()
+int CPrintCommand::Run(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    if (const std::optional<int> nStatus = ReadOptions(parser))
+    if (const std::optional<int> nStatus = ReadOptions(parser, arguments))
         return *nStatus;
     InstallSignalHandlers();
     CPrintOutput output(stdout);
@@ -98,7 +105,7 @@ int CPrintCommand::Run()
     return printer.HasPrinted() ? Printed : NothingPrinted;
 }
 
-std::optional<int> CPrintCommand::ReadOptions(QCommandLineParser& parser)
+std::optional<int> CPrintCommand::ReadOptions(QCommandLineParser& parser, const QStringList& arguments)
 {
     parser.setApplicationDescription(
         QStringLiteral("Writes to standard output, as UTF-8, every line of every entry of FILE that passes the "
@@ -120,7 +127,7 @@ std::optional<int> CPrintCommand::ReadOptions(QCommandLineParser& parser)
     parser.addOption({{QStringLiteral("h"), kHelp}, QStringLiteral("Show this help.")});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Log file to print."));
 
-    if (!parser.parse(QCoreApplication::arguments()))
+    if (!parser.parse(arguments))
         return Usage(parser.errorText());
     if (parser.isSet(kHelp)) {
         std::fputs(parser.helpText().toUtf8().constData(), stdout);
@@ -133,8 +140,9 @@ std::optional<int> CPrintCommand::ReadOptions(QCommandLineParser& parser)
     m_bLineNumbers = parser.isSet(kLineNumbers);
     m_bFollow = parser.isSet(kFollow);
     if (parser.isSet(kFilter)) {
-        // As in the viewer, spaces alone filter nothing.
-        m_strFilter = parser.value(kFilter);
+        // As in the viewer, spaces alone filter nothing. The text is no
+        // name: bytes that are no UTF-8 read as U+FFFD, as in the log.
+        m_strFilter = CLogFile::DisplayName(parser.value(kFilter));
         if (!SearchText::HasText(m_strFilter))
             return Usage(QStringLiteral("The filter text needs a character other than a space."));
     }

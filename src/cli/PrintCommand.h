@@ -18,13 +18,14 @@ public:
     // Whether the command line asks for printing rather than a window.
     static bool IsRequested(int argc, char** argv);
 
-    // Reads the options from the application's arguments and runs.
-    int Run();
+    // Reads the options from the command line (program name first, file
+    // names as CLogFile keeps them) and runs.
+    int Run(const QStringList& arguments);
 
 private:
     // Reads the options; the exit status when the run ends there (help
     // shown, or options that cannot be used, said on standard error).
-    std::optional<int> ReadOptions(QCommandLineParser& parser);
+    std::optional<int> ReadOptions(QCommandLineParser& parser, const QStringList& arguments);
     // Says what is wrong and how the command is used; returns Error.
     int Usage(const QString& strError) const;
 
