@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
@@ -112,8 +113,8 @@ void TestTarnwellDlg::windowFollowsTheTemplate()
     const CDialogUnits units = CDialogUnits::FromFont(dlg.font());
     QVERIFY(units.BaseX() > 0 && units.BaseY() > 0);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Tarnwell"));
-    QCOMPARE(dlg.minimumSize(), units.ToPixels(MainSize()));
-    QCOMPARE(dlg.size(), dlg.minimumSize());
+    QCOMPARE(dlg.size(), units.ToPixels(MainSize()));
+    QCOMPARE(dlg.minimumSize(), dlg.size().boundedTo(dlg.screen()->availableGeometry().size()));
     const Qt::WindowFlags flags = dlg.windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));

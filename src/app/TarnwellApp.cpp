@@ -4,12 +4,21 @@
 #include "app/TarnwellDlg.h"
 
 #include <QCommandLineParser>
+#include <QLibraryInfo>
 
 CTarnwellApp::CTarnwellApp(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Tarnwell"));
     setApplicationVersion(QStringLiteral("1.0"));
+    LoadQtTranslations();
+}
+
+// Without them Qt's texts stay in English; nothing else depends on them.
+void CTarnwellApp::LoadQtTranslations()
+{
+    if (m_qtTranslator.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTranslator);
 }
 
 void CTarnwellApp::DescribeOptions(QCommandLineParser& parser)

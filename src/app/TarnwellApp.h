@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 class QCommandLineParser;
 
@@ -22,4 +23,11 @@ public:
     // Whether the command line only asks for help or the version, which
     // need no display.
     static bool WantsTextOnly(int argc, char** argv);
+
+private:
+    // Qt's own dialogs and menus (file dialog, question buttons, an edit's
+    // context menu) in French too, when Qt's translations are installed.
+    void LoadQtTranslations();
+
+    QTranslator m_qtTranslator;
 };
