@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <atomic>
@@ -160,6 +161,8 @@ private slots:
     void reopenFailureSaidOnce();
     void generatedFilePrintsWhatItHolds();
     void closedPipeEndsQuietly();
+    void namesThatAreNoUtf8_data();
+    void namesThatAreNoUtf8();
 
 private:
     CTestFiles m_files;
@@ -544,6 +547,48 @@ void TestLogPrinter::closedPipeEndsQuietly()
     QCOMPARE(shell.readAllStandardError(), QByteArray());
     QCOMPARE(shell.readAllStandardOutput(), QByteArray("2021-03-14 10:00:00 line 0\n"));
     QCOMPARE(shell.exitCode(), 0);
+}
+
+void TestLogPrinter::namesThatAreNoUtf8_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("bExists");
+    QTest::newRow("byte FF") << QByteArray("bad\xFFname.log") << true;
+    QTest::newRow("Latin-1 accent") << QByteArray("d\xE9" "but.log") << true;
+    QTest::newRow("encoded surrogate") << QByteArray("s\xED\xB2\x80.log") << true;
+    QTest::newRow("missing, named by its bytes") << QByteArray("gone\xFF.log") << false;
+}
+
+// QProcess would pass the name as the UTF-8 of a QString: the shell's
+// printf gives the program the bytes themselves.
+void TestLogPrinter::namesThatAreNoUtf8()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, bExists);
+    const QByteArray log = "2021-03-14 one\n2021-03-14 two\n";
+    const QByteArray path = m_files.NativePath(name);
+    // QTemporaryDir removes files by their names as Qt decodes them.
+    const auto removeFile = qScopeGuard([&path] { std::remove(path.constData()); });
+    if (bExists)
+        CTestFiles::WriteNative(path, log);
+    QString strEscaped;
+    for (const char c : path)
+        strEscaped += (uchar(c) < 0x80 && QChar::isLetterOrNumber(uchar(c))) || c == '/'
+            ? QString(QLatin1Char(c))
+            : QStringLiteral("\\%1").arg(uchar(c), 3, 8, QLatin1Char('0'));
+    QProcess shell;
+    shell.setProcessEnvironment(NoDisplay());
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --print \"$(printf \"$1\")\""),
+                                         QStringLiteral(TARNWELL_BINARY), strEscaped});
+    QVERIFY(shell.waitForFinished(60000));
+    if (bExists) {
+        QCOMPARE(shell.readAllStandardError(), QByteArray());
+        QCOMPARE(shell.readAllStandardOutput(), log);
+        QCOMPARE(shell.exitCode(), 0);
+    } else {
+        QCOMPARE(shell.readAllStandardError(), "Impossible d'ouvrir le fichier : " + path + '\n');
+        QCOMPARE(shell.exitCode(), 2);
+    }
 }
 
 QTEST_MAIN(TestLogPrinter)

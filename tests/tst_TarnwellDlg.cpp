@@ -2,10 +2,17 @@
 #include "TestFiles.h"
 #include "app/DialogUnits.h"
 #include "app/TarnwellDlg.h"
+#include "logstore/LogFile.h"
 #include "res/DialogTemplate.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QScreen>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
+
+#include <cstdio>
 
 using namespace DialogTemplate;
 
@@ -40,6 +47,8 @@ private slots:
     void closingStopsFollowing();
     void openCommand();
     void failedOpenKeepsTheTitle();
+    void namesThatAreNoUtf8_data();
+    void namesThatAreNoUtf8();
     void f1ShowsTheAboutBox();
     void enabledControls_data();
     void enabledControls();
@@ -104,8 +113,8 @@ void TestTarnwellDlg::windowFollowsTheTemplate()
     const CDialogUnits units = CDialogUnits::FromFont(dlg.font());
     QVERIFY(units.BaseX() > 0 && units.BaseY() > 0);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Tarnwell"));
-    QCOMPARE(dlg.minimumSize(), units.ToPixels(MainSize()));
-    QCOMPARE(dlg.size(), dlg.minimumSize());
+    QCOMPARE(dlg.size(), units.ToPixels(MainSize()));
+    QCOMPARE(dlg.minimumSize(), dlg.size().boundedTo(dlg.screen()->availableGeometry().size()));
     const Qt::WindowFlags flags = dlg.windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
@@ -240,6 +249,37 @@ void TestTarnwellDlg::failedOpenKeepsTheTitle()
     QCOMPARE(dlg.windowTitle(), strTitle);
     QCOMPARE(dlg.m_wndLogView.m_arrLines.size(), 0);
     QCOMPARE(EnabledControls(), kStart);
+}
+
+void TestTarnwellDlg::namesThatAreNoUtf8_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("byte FF") << QByteArray("bad\xFFname.log");
+    QTest::newRow("Latin-1 accent") << QByteArray("d\xE9" "but.log");
+    QTest::newRow("cut sequence") << QByteArray("cut\xE2\x82.log");
+    QTest::newRow("encoded surrogate") << QByteArray("s\xED\xB2\x80.log");
+    QTest::newRow("UTF-8 with U+FFFD and a pair") << QByteArray("ok\xEF\xBF\xBD\xF0\x9F\x93\x9C.log");
+}
+
+// Opened by the bytes of a relative name, as from the command line, and
+// followed; the title shows the name as Qt decodes it.
+void TestTarnwellDlg::namesThatAreNoUtf8()
+{
+    QFETCH(QByteArray, name);
+    CTarnwellDlg& dlg = *m_pDlg;
+    const QByteArray path = m_files.NativePath(name);
+    // QTemporaryDir removes files by their names as Qt decodes them.
+    const auto removeFile = qScopeGuard([&path] { std::remove(path.constData()); });
+    CTestFiles::WriteNative(path, "2021-03-14 one\n2021-03-14 two\n");
+    const QString strCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QFileInfo(m_strLogA).path()));
+    dlg.OpenLog(CLogFile::NameFromNative(name));
+    QVERIFY(QDir::setCurrent(strCurrent));
+    QCOMPARE(dlg.m_wndLogView.m_arrLines.size(), 2);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Tarnwell - ") + QDir::toNativeSeparators(QString::fromUtf8(path)));
+    CTestFiles::WriteNative(path, "2021-03-14 three\n", true);
+    QTRY_COMPARE(dlg.m_wndLogView.m_arrLines.size(), 3);
+    QVERIFY(m_pPrompter->m_asked.isEmpty());
 }
 
 void TestTarnwellDlg::f1ShowsTheAboutBox()

@@ -1,6 +1,11 @@
 #include "app/RegistryKey.h"
 
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QSettings>
+#include <QStandardPaths>
+
+#include <limits>
 
 CRegistryKey::CRegistryKey() = default;
 CRegistryKey::~CRegistryKey() = default;
@@ -11,9 +16,29 @@ void CRegistryKey::Open(const QString& strOrganization, const QString& strApplic
     m_strApplication = strApplication;
 }
 
+// Qt reads every file of the store (the application's and the
+// organisation's, the user's and the system's) as it opens it, and would
+// wait for good on a FIFO or a device. Such a store counts as missing.
+bool CRegistryKey::StoreFilesAreSafe() const
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    const QString strFolders[] = {QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                                  QLibraryInfo::path(QLibraryInfo::SettingsPath)};
+    const QString strNames[] = {m_strOrganization + u'/' + m_strApplication, m_strOrganization};
+    for (const QString& strFolder : strFolders) {
+        for (const QString& strName : strNames) {
+            const QFileInfo info(strFolder + u'/' + strName + QStringLiteral(".conf"));
+            if (info.exists() && !info.isFile() && !info.isDir())
+                return false;
+        }
+    }
+#endif
+    return true;
+}
+
 std::unique_ptr<QSettings> CRegistryKey::Settings() const
 {
-    if (m_strOrganization.isEmpty())
+    if (m_strOrganization.isEmpty() || !StoreFilesAreSafe())
         return nullptr;
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, m_strOrganization,
                                        m_strApplication);
@@ -40,10 +65,11 @@ bool CRegistryKey::GetDword(const QString& strName, int& nOut) const
 {
     const QVariant value = Value(strName);
     bool bOk = false;
-    const int n = value.toInt(&bOk);
-    if (!bOk)
+    // toInt() would wrap a larger number silently.
+    const qlonglong n = value.toLongLong(&bOk);
+    if (!bOk || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
         return false;
-    nOut = n;
+    nOut = int(n);
     return true;
 }
 

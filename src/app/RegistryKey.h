@@ -23,7 +23,8 @@ public:
     // the key is not open or unreadable, or the value is missing or no
     // single string.
     bool GetString(const QString& strName, QString& strOut) const;
-    // Reads a 32-bit number; false, with nOut unchanged, as GetString.
+    // Reads a 32-bit number; false, with nOut unchanged, as GetString and
+    // when the number is out of range.
     bool GetDword(const QString& strName, int& nOut) const;
 
     // Failures to write are not reported.
@@ -31,7 +32,10 @@ public:
     void SetDword(const QString& strName, int nValue);
 
 private:
-    // The store, or null when the key is not open.
+    // False when a file of the store at Qt's default places is neither a
+    // regular file nor a folder, so that reading it could block.
+    bool StoreFilesAreSafe() const;
+    // The store, or null when the key is not open or not safe to read.
     std::unique_ptr<QSettings> Settings() const;
     // A value, invalid when missing or when the key is not open.
     QVariant Value(const QString& strName) const;

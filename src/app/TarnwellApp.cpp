@@ -4,12 +4,21 @@
 #include "app/TarnwellDlg.h"
 
 #include <QCommandLineParser>
+#include <QLibraryInfo>
 
 CTarnwellApp::CTarnwellApp(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Tarnwell"));
     setApplicationVersion(QStringLiteral(TARNWELL_VERSION));
+    LoadQtTranslations();
+}
+
+// Without them Qt's texts stay in English; nothing else depends on them.
+void CTarnwellApp::LoadQtTranslations()
+{
+    if (m_qtTranslator.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTranslator);
 }
 
 void CTarnwellApp::DescribeOptions(QCommandLineParser& parser)
@@ -32,11 +41,11 @@ bool CTarnwellApp::WantsTextOnly(int argc, char** argv)
     return false;
 }
 
-int CTarnwellApp::InitInstance()
+int CTarnwellApp::InitInstance(const QStringList& arguments)
 {
     QCommandLineParser parser;
     DescribeOptions(parser);
-    parser.process(*this);
+    parser.process(arguments);
 
     CQtPrompter prompter;
     CTarnwellDlg dialog(prompter);

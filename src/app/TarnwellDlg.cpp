@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMenu>
+#include <QScreen>
 #include <QShortcut>
 
 using namespace DialogTemplate;
@@ -147,7 +148,9 @@ void CTarnwellDlg::CreateControls()
 {
     const CDialogUnits units = CDialogUnits::FromFont(font());
     resize(units.ToPixels(MainSize()));
-    setMinimumSize(size());
+    // On a small or scaled screen the first size may not fit: the window
+    // can then still be narrowed to the screen's free area.
+    setMinimumSize(size().boundedTo(screen()->availableGeometry().size()));
     QWidget* pPrevious = nullptr;
     for (const SItem& item : MainItems()) {
         QWidget* pControl = Control(item.nId);

@@ -1,10 +1,10 @@
 #include "app/TarnwellDlg.h"
 
+#include "logstore/LogFile.h"
 #include "res/DialogTemplate.h"
 #include "view/Prompter.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -83,10 +83,11 @@ void CTarnwellDlg::OnLogOpen()
 void CTarnwellDlg::OpenLog(const QString& strPath)
 {
     m_wndLogView.CloseLog();
-    const QString strFullPath = QFileInfo(strPath).absoluteFilePath();
+    const QString strFullPath = CLogFile::AbsoluteName(strPath);
     if (!m_wndLogView.LoadLog(strFullPath))
         return;
-    setWindowTitle(DialogTemplate::MainCaption() + QStringLiteral(" - ") + QDir::toNativeSeparators(strFullPath));
+    setWindowTitle(DialogTemplate::MainCaption() + QStringLiteral(" - ")
+                   + QDir::toNativeSeparators(CLogFile::DisplayName(strFullPath)));
     ResetControls(true);
 }
 

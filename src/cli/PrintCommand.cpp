@@ -2,6 +2,7 @@
 
 #include "cli/LogPrinter.h"
 #include "cli/PrintOutput.h"
+#include "logstore/LogFile.h"
 #include "res/StringTable.h"
 #include "search/SearchText.h"
 
@@ -45,14 +46,20 @@ void InstallSignalHandlers()
 #endif
 }
 
-void PrintError(const QString& strText)
+void PrintError(const QByteArray& text)
 {
-    std::fprintf(stderr, "%s\n", strText.toUtf8().constData());
+    std::fprintf(stderr, "%s\n", text.constData());
 }
 
+void PrintError(const QString& strText)
+{
+    PrintError(strText.toUtf8());
+}
+
+// The path as its own bytes, as other tools print a name.
 void PrintError(int nTextId, const QString& strPath)
 {
-    PrintError(StringTable::Load(nTextId) + QStringLiteral(" : ") + strPath);
+    PrintError((StringTable::Load(nTextId) + QStringLiteral(" : ")).toUtf8() + CLogFile::NativeName(strPath));
 }
 
 int ErrorTextId(CLogPrinter::EResult result)
@@ -158,8 +165,9 @@ std::optional<int> CPrintCommand::ReadOptions(QCommandLineParser& parser, const 
     m_bLineNumbers = parser.isSet(kLineNumbers);
     m_bFollow = parser.isSet(kFollow);
     if (parser.isSet(kFilter)) {
-        // As in the viewer, spaces alone filter nothing.
-        m_strFilter = parser.value(kFilter);
+        // As in the viewer, spaces alone filter nothing. The text is no
+        // name: bytes that are no UTF-8 read as U+FFFD, as in the log.
+        m_strFilter = CLogFile::DisplayName(parser.value(kFilter));
         if (!SearchText::HasText(m_strFilter))
             return Usage(QStringLiteral("The filter text needs a character other than a space."));
     }

@@ -22,7 +22,8 @@ public:
     // nMaxLines: lines a file may hold (lower only to test the limit).
     explicit CPrintCommand(int nMaxLines);
 
-    // Reads the options from the arguments (the program's name first) and runs.
+    // Reads the options from the command line (program name first, file
+    // names as CLogFile keeps them) and runs.
     int Run(const QStringList& arguments);
 
 private:

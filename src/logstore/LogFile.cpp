@@ -1,39 +1,163 @@
 #include "logstore/LogFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstring>
+#include <cstdlib>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
-CLogFile::CLogFile(const QString& strPath)
-    : m_file(strPath)
+namespace {
+
+constexpr char16_t kFirstKeptByte = 0xDC80;
+constexpr char16_t kLastKeptByte = 0xDCFF;
+
+bool IsContinuation(uchar c)
 {
+    return (c & 0xC0) == 0x80;
+}
+
+// The length of the valid UTF-8 sequence at the start of bytes, 0 when
+// there is none (overlong forms, surrogates and code points past U+10FFFF
+// are invalid).
+qsizetype Utf8SequenceLength(QByteArrayView bytes)
+{
+    const auto byte = [&bytes](qsizetype i) { return uchar(bytes[i]); };
+    const uchar c = byte(0);
+    if (c < 0x80)
+        return 1;
+    qsizetype nLength = 0;
+    uchar nMin = 0x80;
+    uchar nMax = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        nLength = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        nLength = 3;
+        nMin = c == 0xE0 ? 0xA0 : 0x80;
+        nMax = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        nLength = 4;
+        nMin = c == 0xF0 ? 0x90 : 0x80;
+        nMax = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < nLength || byte(1) < nMin || byte(1) > nMax)
+        return 0;
+    for (qsizetype i = 2; i < nLength; ++i)
+        if (!IsContinuation(byte(i)))
+            return 0;
+    return nLength;
+}
+
+#ifdef Q_OS_UNIX
+bool StatPath(const QString& strPath, struct stat& info)
+{
+    return ::stat(CLogFile::NativeName(strPath).constData(), &info) == 0;
+}
+#endif
+
+} // namespace
+
+QString CLogFile::NameFromNative(QByteArrayView native)
+{
+    QString strName;
+    strName.reserve(native.size());
+    while (!native.isEmpty()) {
+        if (const qsizetype nLength = Utf8SequenceLength(native)) {
+            strName += QString::fromUtf8(native.first(nLength));
+            native = native.sliced(nLength);
+        } else {
+            strName += QChar(char16_t(0xDC00 + uchar(native.front())));
+            native = native.sliced(1);
+        }
+    }
+    return strName;
+}
+
+QByteArray CLogFile::NativeName(const QString& strName)
+{
+    QByteArray native;
+    native.reserve(strName.size());
+    for (qsizetype i = 0; i < strName.size(); ++i) {
+        const char16_t c = strName[i].unicode();
+        const bool bPair = QChar::isHighSurrogate(c) && i + 1 < strName.size() && strName[i + 1].isLowSurrogate();
+        if (bPair) {
+            native += QStringView(strName).sliced(i, 2).toUtf8();
+            ++i;
+        } else if (c >= kFirstKeptByte && c <= kLastKeptByte) {
+            native += char(c - 0xDC00);
+        } else {
+            native += QStringView(strName).sliced(i, 1).toUtf8();
+        }
+    }
+    return native;
+}
+
+QString CLogFile::DisplayName(const QString& strName)
+{
+    return QString::fromUtf8(NativeName(strName));
+}
+
+// QFileInfo and QDir::currentPath would lose the kept bytes.
+QString CLogFile::AbsoluteName(const QString& strName)
+{
+#ifdef Q_OS_UNIX
+    if (QDir::isAbsolutePath(strName))
+        return QDir::cleanPath(strName);
+    const std::unique_ptr<char, decltype(&std::free)> pCurrent(::getcwd(nullptr, 0), &std::free);
+    if (!pCurrent)
+        return strName;
+    return QDir::cleanPath(NameFromNative(pCurrent.get()) + u'/' + strName);
+#else
+    return QFileInfo(strName).absoluteFilePath();
+#endif
 }
 
 std::unique_ptr<CLogFile> CLogFile::Open(const QString& strPath)
 {
-    if (strPath.isEmpty() || !QFileInfo(strPath).isFile())
+    if (strPath.isEmpty())
         return nullptr;
-    std::unique_ptr<CLogFile> file(new CLogFile(strPath));
-    if (!file->m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return nullptr;
+    std::unique_ptr<CLogFile> file(new CLogFile);
 #ifdef Q_OS_UNIX
     struct stat info;
-    if (::fstat(file->m_file.handle(), &info) == 0) {
+    if (!StatPath(strPath, info) || !S_ISREG(info.st_mode))
+        return nullptr;
+    const int nHandle = ::open(NativeName(strPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (nHandle < 0)
+        return nullptr;
+    if (!file->m_file.open(nHandle, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(nHandle);
+        return nullptr;
+    }
+    if (::fstat(nHandle, &info) == 0) {
         file->m_nDevice = quint64(info.st_dev);
         file->m_nInode = quint64(info.st_ino);
     }
+#else
+    if (!QFileInfo(strPath).isFile())
+        return nullptr;
+    file->m_file.setFileName(strPath);
+    if (!file->m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return nullptr;
 #endif
     return file;
 }
 
 qint64 CLogFile::SizeAtPath(const QString& strPath)
 {
+#ifdef Q_OS_UNIX
+    struct stat info;
+    return StatPath(strPath, info) ? qint64(info.st_size) : -1;
+#else
     const QFileInfo info(strPath);
     return info.exists() ? info.size() : -1;
+#endif
 }
 
 qint64 CLogFile::ReadAt(qint64 nOffset, char* buffer, qint64 nMax)
@@ -61,7 +185,7 @@ bool CLogFile::IsStillAt(const QString& strPath) const
 {
 #ifdef Q_OS_UNIX
     struct stat info;
-    if (::stat(QFile::encodeName(strPath).constData(), &info) != 0)
+    if (!StatPath(strPath, info))
         return true;  // a missing path is not another file
     return quint64(info.st_dev) == m_nDevice && quint64(info.st_ino) == m_nInode;
 #else

@@ -8,6 +8,11 @@
 
 // The open log file, read at given offsets without buffering and without
 // locking it against the program that writes it.
+//
+// A file name on Unix is bytes, not always UTF-8, and Qt turns bytes that
+// are no UTF-8 into U+FFFD, a name that opens nothing. The names here keep
+// each such byte as a lone surrogate U+DC80..U+DCFF, which decoding UTF-8
+// never yields, and every access to the file system gives the bytes back.
 class CLogFile
 {
 public:
@@ -17,6 +22,14 @@ public:
 
     // Current size of the file at this path, -1 when it cannot be queried.
     static qint64 SizeAtPath(const QString& strPath);
+
+    // A name from the system's bytes, and the bytes of a name.
+    static QString NameFromNative(QByteArrayView native);
+    static QByteArray NativeName(const QString& strName);
+    // The name to show: the bytes that are no UTF-8 as U+FFFD.
+    static QString DisplayName(const QString& strName);
+    // The name made absolute from the current folder, and cleaned.
+    static QString AbsoluteName(const QString& strName);
 
     // Reads up to nMax bytes at nOffset; returns the count, 0 at the end.
     qint64 ReadAt(qint64 nOffset, char* buffer, qint64 nMax);
@@ -30,7 +43,7 @@ public:
     bool IsStillAt(const QString& strPath) const;
 
 private:
-    explicit CLogFile(const QString& strPath);
+    CLogFile() = default;
 
     QFile m_file;
     quint64 m_nDevice = 0;

@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <cstdio>
+#include <memory>
+
 QString CTestFiles::Write(const QString& strName, const QByteArray& bytes) const
 {
     const QString strPath = Path(strName);
@@ -24,4 +27,17 @@ QString CTestFiles::WriteLines(const QString& strName, int nLines) const
     for (int i = 0; i < nLines; ++i)
         bytes += "2021-03-14 10:00:00 line " + QByteArray::number(i) + '\n';
     return Write(strName, bytes);
+}
+
+QByteArray CTestFiles::NativePath(const QByteArray& name) const
+{
+    return QFile::encodeName(m_dir.path()) + '/' + name;
+}
+
+void CTestFiles::WriteNative(const QByteArray& path, const QByteArray& bytes, bool bAppend)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> pFile(std::fopen(path.constData(), bAppend ? "ab" : "wb"),
+                                                                std::fclose);
+    if (pFile)
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), pFile.get());
 }

@@ -13,6 +13,10 @@ public:
     void Append(const QString& strPath, const QByteArray& bytes) const;
     // A log of nLines one-line entries.
     QString WriteLines(const QString& strName, int nLines) const;
+    // Files named by bytes, for names that are no UTF-8, which QFile
+    // cannot hold. The path of strName in the folder, as bytes.
+    QByteArray NativePath(const QByteArray& name) const;
+    static void WriteNative(const QByteArray& path, const QByteArray& bytes, bool bAppend = false);
 
 private:
     QTemporaryDir m_dir;
