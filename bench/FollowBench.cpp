@@ -142,6 +142,8 @@ int main(int argc, char* argv[])
     CLogView view(host, prompter);
     view.resize(1100, 500);
     view.show();
+    // Until the window is exposed, repaint() paints nothing.
+    QApplication::processEvents();
     if (!view.LoadLog(strPath))
         return 2;
     if (!options.strFilter.isEmpty()) {
