@@ -180,6 +180,8 @@ void TestLogPrinter::appendedLikeTheView_data()
         << "target" << -1 << QByteArrayList{"2021-01-05 tar", "get\n  co", "nt\n2021-01-06 x\n  tar", "get\n"};
     QTest::newRow("text at the position") << "target" << 11 << QByteArrayList{"2021-01-05 target\n  c\n"};
     QTest::newRow("no filter") << QString() << -1 << QByteArrayList{bringsEntry, "2021-01-07 z\n"};
+    QTest::newRow("many lines a poll")
+        << "target" << -1 << QByteArrayList{ManyEntries(0, 30000) + "  tar", "get\n" + ManyEntries(30000, 30000)};
 }
 
 void TestLogPrinter::appendedLikeTheView()
