@@ -23,39 +23,62 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kTickMs = CLogView::kFollowPeriodMs;
 constexpr double kMB = 1e6;
 
+// Blocks of whole entries, made before the clock starts and written over
+// and over, so that the writer's speed is the file's and not the
+// generator's.
+struct SBlock
+{
+    std::string bytes;
+    qint64 nLines = 0;
+};
+
+std::vector<SBlock> GenerateBlocks()
+{
+    constexpr int kBlocks = 512;
+    CLogGenerator generator(7);
+    std::vector<SBlock> blocks(kBlocks);
+    for (SBlock& block : blocks) {
+        while (block.bytes.size() < (64 << 10))
+            generator.AppendEntry(block.bytes);
+        block.nLines = std::count(block.bytes.begin(), block.bytes.end(), '\n');
+    }
+    return blocks;
+}
+
 // The writer side: appends whole entries in blocks until the time is up,
-// no faster than dRate MB/s when dRate > 0, then prints how many lines it
-// wrote and for how many seconds.
+// no faster than dRate MB/s when dRate > 0. Prints "ready" when it starts
+// writing, and at the end how many lines it wrote and for how many seconds.
 int RunWriter(const QString& strPath, double dSeconds, double dRate)
 {
     QFile file(strPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return 2;
-    CLogGenerator generator(7);
-    std::string block;
+    const std::vector<SBlock> blocks = GenerateBlocks();
+    std::printf("ready\n");
+    std::fflush(stdout);
     qint64 nLines = 0;
     qint64 nBytes = 0;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < qint64(dSeconds * 1000)) {
-        block.clear();
-        while (block.size() < (64 << 10))
-            generator.AppendEntry(block);
+    for (std::size_t n = 0; clock.elapsed() < qint64(dSeconds * 1000); ++n) {
+        const SBlock& block = blocks[n % blocks.size()];
         if (dRate > 0) {
             const qint64 nDueNs = qint64(double(nBytes) / (dRate * kMB) * 1e9);
             const qint64 nAheadNs = nDueNs - clock.nsecsElapsed();
             if (nAheadNs > 0)
                 QThread::usleep(ulong(nAheadNs / 1000));
         }
-        nLines += std::count(block.begin(), block.end(), '\n');
-        nBytes += qint64(block.size());
-        file.write(block.data(), qint64(block.size()));
+        nLines += block.nLines;
+        nBytes += qint64(block.bytes.size());
+        file.write(block.bytes.data(), qint64(block.bytes.size()));
     }
     std::printf("%lld %.3f\n", static_cast<long long>(nLines), double(clock.nsecsElapsed()) / 1e9);
     return 0;
@@ -158,7 +181,7 @@ int main(int argc, char* argv[])
     writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write"), strPath,
                                                            QString::number(options.dSeconds),
                                                            QString::number(options.dRate)});
-    if (!writer.waitForStarted())
+    if (!writer.waitForStarted() || !writer.waitForReadyRead(60000) || writer.readLine().trimmed() != "ready")
         return 2;
 
     clock.start();
