@@ -20,14 +20,16 @@ QByteArray Lines(int nFrom, int nCount)
 
 // Lines of one length, so that where line i lies tells whether any line
 // was lost or moved.
-constexpr qint64 kFixedLineBytes = 35;
+constexpr qint64 kFixedLineBytes = 256;
 
 QByteArray FixedLines(int nFrom, int nCount)
 {
     QByteArray bytes;
     bytes.reserve(nCount * kFixedLineBytes);
-    for (int i = nFrom; i < nFrom + nCount; ++i)
-        bytes += "2021-03-14 10:00:00 line " + QByteArray::number(i).rightJustified(9, '0') + '\n';
+    for (int i = nFrom; i < nFrom + nCount; ++i) {
+        const QByteArray line = "2021-03-14 10:00:00 line " + QByteArray::number(i).rightJustified(9, '0') + ' ';
+        bytes += line.leftJustified(kFixedLineBytes - 1, '.') + '\n';
+    }
     return bytes;
 }
 
