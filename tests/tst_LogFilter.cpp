@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 #include "ViewFixture.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -191,7 +192,7 @@ void TestLogFilter::appendedAsTheWholeLog_data()
 {
     QTest::addColumn<QByteArray>("log");
     QTest::addColumn<int>("pos");
-    QTest::addColumn<QByteArrayList>("appends");  // one tick after each
+    QTest::addColumn<QByteArrayList>("appends");  // ticks after each until all is read
     const QByteArrayList bringsEntry = {"2021-01-05 other\n  cont\n", "  has target\n  after\n2021-01-06 no\n",
                                         "2021-01-07 target at 11\n  c\n"};
     const QByteArrayList halfLines = {"2021-01-05 tar", "get\n  co", "nt\n2021-01-06 x\n  tar", "get\n  z\n"};
@@ -224,7 +225,9 @@ void TestLogFilter::appendedAsTheWholeLog()
     const qsizetype nBefore = following.view.m_arrFiltered.size();
     for (const QByteArray& bytes : appends) {
         m_files.Append(strPath, bytes);
-        following.view.OnTimer();
+        // A pass that ran out of time leaves the rest to the next tick.
+        for (int nTicks = 0; nTicks < 100 && following.view.m_lineScanner.Offset() < QFileInfo(strPath).size(); ++nTicks)
+            following.view.OnTimer();
     }
     SViewFixture whole;
     QVERIFY(whole.view.LoadLog(strPath));

@@ -4,6 +4,7 @@
 #include "cli/LogPrinter.h"
 #include "cli/PrintOutput.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -202,8 +203,12 @@ void TestLogPrinter::appendedLikeTheView()
     QCOMPARE(printer.printer.PrintFile(strPath), CLogPrinter::EResult::Printed);
     for (const QByteArray& bytes : appends) {
         m_files.Append(strPath, bytes);
-        view.OnTimer();
-        printer.printer.PrintAppended();
+        // A pass that ran out of time leaves the rest to the next tick.
+        const qint64 nSize = QFileInfo(strPath).size();
+        for (int nTicks = 0; nTicks < 100 && view.m_lineScanner.Offset() < nSize; ++nTicks)
+            view.OnTimer();
+        for (int nPolls = 0; nPolls < 100 && printer.printer.m_lineScanner.Offset() < nSize; ++nPolls)
+            printer.printer.PrintAppended();
         QCOMPARE(printer.Printed(), ViewRows(view, true));
     }
 }
