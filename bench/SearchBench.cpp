@@ -108,5 +108,11 @@ int main(int argc, char* argv[])
         nMatched += appended.LineMatches(i) ? 1 : 0;
     PrintFigure("LineMatches per line", strCommon, double(timer.nsecsElapsed()) / qMax(1, nLines - nFirst), "ns");
     std::printf("LineMatches %s lines: %d of %d\n", qPrintable(strCommon), nMatched, nLines - nFirst);
+    // The same lines in one block scan, as the filter takes appended lines.
+    timer.restart();
+    const QList<int> arrAppended = appended.MatchingLinesIn(nFirst, nLines);
+    PrintFigure("MatchingLinesIn per line", strCommon, double(timer.nsecsElapsed()) / qMax(1, nLines - nFirst), "ns");
+    if (arrAppended.size() != nMatched)
+        std::printf("MatchingLinesIn %s lines: %lld  MISMATCH\n", qPrintable(strCommon), static_cast<long long>(arrAppended.size()));
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 #include "ViewFixture.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -47,6 +48,8 @@ private slots:
     void removeKeepsTheLine();
     void appendedLines_data();
     void appendedLines();
+    void appendedAsTheWholeLog_data();
+    void appendedAsTheWholeLog();
     void openFileWithoutLines();
 
 private:
@@ -239,6 +242,56 @@ void TestLogFilter::appendedLines()
     QCOMPARE(view.m_arrFiltered, before + added);
     QCOMPARE(view.m_nTopRow, 0);
     QVERIFY(view.m_bFollow);
+}
+
+void TestLogFilter::appendedAsTheWholeLog_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<QByteArrayList>("appends");  // ticks after each until all is read
+    const QByteArrayList bringsEntry = {"2021-01-05 other\n  cont\n", "  has target\n  after\n2021-01-06 no\n",
+                                        "2021-01-07 target at 11\n  c\n"};
+    const QByteArrayList halfLines = {"2021-01-05 tar", "get\n  co", "nt\n2021-01-06 x\n  tar", "get\n  z\n"};
+    const QByteArrayList many = {ManyEntries(0, 30000), ManyEntries(30000, 7) + "  target", " late\n",
+                                 ManyEntries(30007, 40000)};
+    QTest::newRow("continuation brings its entry from an earlier tick") << kThreeEntriesLog << -1 << bringsEntry;
+    QTest::newRow("at a position only first lines qualify") << kThreeEntriesLog << 11 << bringsEntry;
+    QTest::newRow("half lines across ticks") << kThreeEntriesLog << -1 << halfLines;
+    QTest::newRow("half lines across ticks, at a position") << kThreeEntriesLog << 11 << halfLines;
+    QTest::newRow("kept last entry goes on, holding the text again")
+        << kThreeEntriesLog << -1 << QByteArrayList{"  more target\n", "  and more\n2021-01-05 x\n  target\n"};
+    QTest::newRow("without entry format every line stands alone")
+        << QByteArray("hello\n  target\n") << -1 << QByteArrayList{"  x target\n2021-01-01 y\n", " target\n  w\n"};
+    QTest::newRow("many lines a tick") << kThreeEntriesLog << -1 << many;
+    QTest::newRow("many lines a tick, at a position") << kThreeEntriesLog << 11 << many;
+}
+
+// The lines that arrive are filtered a tick at a time; the rows must be
+// those the filter gives over the whole file.
+void TestLogFilter::appendedAsTheWholeLog()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(int, pos);
+    QFETCH(QByteArrayList, appends);
+    const QString strPath = m_files.Write(QStringLiteral("ticks.log"), log);
+    SViewFixture following;
+    QVERIFY(following.view.LoadLog(strPath));
+    following.host.m_strFilter = QStringLiteral("target");
+    following.view.ApplyFilter(pos);
+    const qsizetype nBefore = following.view.m_arrFiltered.size();
+    for (const QByteArray& bytes : appends) {
+        m_files.Append(strPath, bytes);
+        // A pass that ran out of time leaves the rest to the next tick.
+        for (int nTicks = 0; nTicks < 100 && following.view.m_lineScanner.Offset() < QFileInfo(strPath).size(); ++nTicks)
+            following.view.OnTimer();
+    }
+    SViewFixture whole;
+    QVERIFY(whole.view.LoadLog(strPath));
+    whole.host.m_strFilter = QStringLiteral("target");
+    whole.view.ApplyFilter(pos);
+    QVERIFY(whole.view.m_arrFiltered.size() > nBefore);
+    QCOMPARE(following.view.m_arrLines.size(), whole.view.m_arrLines.size());
+    QCOMPARE(following.view.m_arrFiltered, whole.view.m_arrFiltered);
 }
 
 // Lines that complete later are filtered as they come.

@@ -18,6 +18,21 @@ QByteArray Lines(int nFrom, int nCount)
     return bytes;
 }
 
+// Lines of one length, so that where line i lies tells whether any line
+// was lost or moved.
+constexpr qint64 kFixedLineBytes = 256;
+
+QByteArray FixedLines(int nFrom, int nCount)
+{
+    QByteArray bytes;
+    bytes.reserve(nCount * kFixedLineBytes);
+    for (int i = nFrom; i < nFrom + nCount; ++i) {
+        const QByteArray line = "2021-03-14 10:00:00 line " + QByteArray::number(i).rightJustified(9, '0') + ' ';
+        bytes += line.leftJustified(kFixedLineBytes - 1, '.') + '\n';
+    }
+    return bytes;
+}
+
 } // namespace
 
 class TestLogFollow : public QObject
@@ -29,6 +44,7 @@ private slots:
     void appendedLinesScrollWhileFollowing();
     void halfLinesAndCrLfAcrossTicks();
     void idleTickChangesNothing();
+    void burstIsReadOnePassPerTick();
     void resetQuestion_data();
     void resetQuestion();
     void rotationShowsTheOldFilesLastLines();
@@ -96,6 +112,40 @@ void TestLogFollow::idleTickChangesNothing()
     QCOMPARE(view.m_arrLines.size(), 3);
     QVERIFY(view.m_pFile);
     QVERIFY(fixture.prompter.m_asked.isEmpty());
+}
+
+// However much arrives at once, one tick reads at most one pass's worth;
+// the ticks after it bring the rest, in order, none lost.
+void TestLogFollow::burstIsReadOnePassPerTick()
+{
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    const QString strPath = m_files.Write(QStringLiteral("burst.log"), FixedLines(0, 1));
+    QVERIFY(view.LoadLog(strPath));
+    const int nLines = int(5 * CLogStore::kPassBytes / 2 / kFixedLineBytes);
+    m_files.Append(strPath, FixedLines(1, nLines - 1));
+    const qint64 nFileBytes = nLines * kFixedLineBytes;
+    QList<int> arrLinesAfterTick;
+    for (qint64 nOffset = view.m_lineScanner.Offset(); nOffset < nFileBytes && arrLinesAfterTick.size() < 1000;) {
+        view.OnTimer();
+        const qint64 nGrown = view.m_lineScanner.Offset() - nOffset;
+        QVERIFY2(nGrown > 0 && nGrown <= CLogStore::kPassBytes, qPrintable(QString::number(nGrown)));
+        nOffset += nGrown;
+        arrLinesAfterTick.append(view.m_arrLines.size());
+    }
+    QVERIFY(arrLinesAfterTick.size() >= 3);
+    QCOMPARE(view.m_arrLines.size(), nLines);
+    for (int i = 0; i < nLines; ++i) {
+        if (view.m_arrLines.LineStart(i) != i * kFixedLineBytes || view.m_arrLines.LineBytes(i) != kFixedLineBytes)
+            QFAIL(qPrintable(QStringLiteral("line %1 misplaced").arg(i)));
+    }
+    for (int nEnd : arrLinesAfterTick) {
+        QCOMPARE(view.LineText(nEnd - 1), QString::fromLatin1(FixedLines(nEnd - 1, 1).chopped(1)));
+        if (nEnd < nLines)
+            QCOMPARE(view.LineText(nEnd), QString::fromLatin1(FixedLines(nEnd, 1).chopped(1)));
+    }
+    QCOMPARE(view.m_nSelRow, 0);
+    QCOMPARE(view.m_nTopRow, nLines - view.Page());
 }
 
 void TestLogFollow::resetQuestion_data()

@@ -236,6 +236,8 @@ void TestLogPrinter::appendedLikeTheView_data()
         << "target" << -1 << QByteArrayList{"2021-01-05 tar", "get\n  co", "nt\n2021-01-06 x\n  tar", "get\n"};
     QTest::newRow("text at the position") << "target" << 11 << QByteArrayList{"2021-01-05 target\n  c\n"};
     QTest::newRow("no filter") << QString() << -1 << QByteArrayList{bringsEntry, "2021-01-07 z\n"};
+    QTest::newRow("many lines a poll")
+        << "target" << -1 << QByteArrayList{ManyEntries(0, 30000) + "  tar", "get\n" + ManyEntries(30000, 30000)};
 }
 
 void TestLogPrinter::appendedLikeTheView()
@@ -256,8 +258,12 @@ void TestLogPrinter::appendedLikeTheView()
     QCOMPARE(printer.printer.PrintFile(strPath, true), CLogPrinter::EResult::Printed);
     for (const QByteArray& bytes : appends) {
         m_files.Append(strPath, bytes);
-        view.OnTimer();
-        printer.printer.PrintAppended();
+        // A pass that ran out of time leaves the rest to the next tick.
+        const qint64 nSize = QFileInfo(strPath).size();
+        for (int nTicks = 0; nTicks < 100 && view.m_lineScanner.Offset() < nSize; ++nTicks)
+            view.OnTimer();
+        for (int nPolls = 0; nPolls < 100 && printer.printer.m_lineScanner.Offset() < nSize; ++nPolls)
+            printer.printer.PrintAppended();
         QCOMPARE(printer.Printed(), ViewRows(view, true));
     }
 }

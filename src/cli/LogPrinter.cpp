@@ -79,8 +79,8 @@ CLogPrinter::EResult CLogPrinter::PrintAppended()
     return EResult::Printed;
 }
 
-// The whole-log filter first: a block scan is far faster than matching each
-// line as it is stored. Lines stored later go through FilterAppendedLine.
+// The whole-log filter first, over everything read; the lines of each later
+// pass go through FilterAppendedLines.
 CLogPrinter::EResult CLogPrinter::PrintWhole()
 {
     switch (ReadWhole()) {
@@ -112,16 +112,21 @@ CLogPrinter::EResult CLogPrinter::PrintWhole()
     return EResult::Printed;
 }
 
-void CLogPrinter::FilterAppendedLine(int nLine)
+void CLogPrinter::FilterAppendedLines(int nFrom, int nTo)
 {
-    const int nFrom = m_pFilter ? m_pFilter->KeptFrom(nLine, m_nLastKept) : nLine;
-    if (nFrom < 0)
-        return;
-    m_nLastKept = nLine;
-    if (!m_arrArrived.isEmpty() && m_arrArrived.constLast().second == nFrom)
-        m_arrArrived.last().second = nLine + 1;
+    if (m_pFilter)
+        m_nLastKept = m_pFilter->ForEachKeptAppended(nFrom, nTo, m_nLastKept,
+                                                     [this](int nFirst, int nEnd) { Arrive(nFirst, nEnd); });
     else
-        m_arrArrived.append({nFrom, nLine + 1});
+        Arrive(nFrom, nTo);
+}
+
+void CLogPrinter::Arrive(int nFrom, int nTo)
+{
+    if (!m_arrArrived.isEmpty() && m_arrArrived.constLast().second == nFrom)
+        m_arrArrived.last().second = nTo;
+    else
+        m_arrArrived.append({nFrom, nTo});
 }
 
 // Kept lines lie close together: a block read serves many of them.

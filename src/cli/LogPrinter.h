@@ -39,12 +39,14 @@ public:
     bool HasPrinted() const { return m_bPrinted; }
 
 protected:
-    void FilterAppendedLine(int nLine) override;
+    void FilterAppendedLines(int nFrom, int nTo) override;
 
 private:
     // Reads the file to its end, prints the lines that pass, and from then on
-    // filters each line as it is stored.
+    // filters the lines of each pass.
     EResult PrintWhole();
+    // Notes lines [nFrom, nTo) as kept, to be printed after the pass.
+    void Arrive(int nFrom, int nTo);
     // Prints lines [nFrom, nTo).
     void PrintLines(int nFrom, int nTo);
     // Prints line nLine from its bytes in the file, line end included.

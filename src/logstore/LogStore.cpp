@@ -2,9 +2,16 @@
 
 #include "res/StringTable.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kReadBlock = 1 << 20;
+// A pass that has read for this long stops after its current block, so
+// that a tick of the window's timer stays short however fast the log grows.
+constexpr qint64 kPassMs = 30;
 constexpr qint64 kTailSample = 4096;
 // Lines longer than this are decoded a piece at a time.
 constexpr qint64 kLongLineBytes = 64 << 10;
@@ -58,21 +65,30 @@ bool CLogStore::ReadAvailable()
 
     if (m_szReadBuf.size() != kReadBlock)
         m_szReadBuf.resize(kReadBlock);
+    const int nFirstNew = m_arrLines.size();
+    QElapsedTimer clock;
+    clock.start();
     bool bRead = false;
-    for (;;) {
-        const qint64 nRead = m_pFile->ReadAt(m_lineScanner.Offset(), m_szReadBuf.data(), kReadBlock);
+    for (qint64 nLeft = kPassBytes; nLeft > 0 && (!bRead || clock.elapsed() < kPassMs);) {
+        const qint64 nWanted = std::min(kReadBlock, nLeft);
+        const qint64 nRead = m_pFile->ReadAt(m_lineScanner.Offset(), m_szReadBuf.data(), nWanted);
         const qint64 nUsed = nRead > 0 ? m_lineScanner.Feed(m_szReadBuf.constData(), nRead) : 0;
         if (nUsed == 0 || m_bLineLimitReached)
             break;
         bRead = true;
         RememberTail(m_szReadBuf.constData(), nUsed);
-        if (nRead < kReadBlock)
+        nLeft -= nUsed;
+        if (nRead < nWanted)
             break;
     }
     if (m_bLineLimitReached || (bReplaced && !bRead)) {
         CloseLog();
         return false;
     }
+    // The new lines are matched together: one block scan costs far less than
+    // reading each line back on its own.
+    if (m_bFiltered && m_arrLines.size() > nFirstNew)
+        FilterAppendedLines(nFirstNew, m_arrLines.size());
     return bRead;
 }
 
@@ -150,8 +166,6 @@ void CLogStore::StoreLine(const SScannedLine& line)
     if (line.bPlain)
         nFlags |= CLineIndex::Plain;
     m_arrLines.Append(line.nStart, line.nBytes, nFlags);
-    if (m_bFiltered)
-        FilterAppendedLine(nIndex);
 
     // Only lines whose bytes cannot tell their length (non-ASCII text cut by
     // a read) are read back to be measured.

@@ -31,11 +31,15 @@ public:
     // opened (the store is left as it was). Precondition: no file is open.
     bool OpenFile(const QString& strPath);
 
-    // Reads what the file holds beyond the last pass. True when something
-    // was read; false when no file is open, nothing was read, or the file
-    // was found reset (shorter, its text changed, or another file at its
-    // path once this one has nothing more) or holding more than m_nMaxLines
-    // lines, CloseLog having run.
+    // One pass reads at most this many bytes (and stops sooner once it has
+    // read for a few tens of milliseconds): the rest waits for the next pass.
+    static constexpr qint64 kPassBytes = 32 << 20;
+
+    // Reads what the file holds beyond the last pass, up to one pass's worth.
+    // True when something was read; false when no file is open, nothing was
+    // read, or the file was found reset (shorter, its text changed, or
+    // another file at its path once this one has nothing more) or holding
+    // more than m_nMaxLines lines, CloseLog having run.
     bool ReadAvailable();
 
     enum class EWholeRead { Read, OpenFailed, TooManyLines, KeptChanging };
@@ -98,9 +102,9 @@ public:
 protected:
     // Called when a line longer than every line before was stored.
     virtual void OnMaxLineLenGrown() {}
-    // Called for each line stored while m_bFiltered is set, once the line
-    // and its entry are in the store. A store without a view has no filter.
-    virtual void FilterAppendedLine(int /*nLine*/) {}
+    // Called after a pass that stored lines [nFrom, nTo) while m_bFiltered
+    // is set. A store without a view has no filter.
+    virtual void FilterAppendedLines(int /*nFrom*/, int /*nTo*/) {}
 
 private:
     void StoreLine(const SScannedLine& line);

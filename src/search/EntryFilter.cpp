@@ -2,6 +2,8 @@
 
 #include "logstore/LogStore.h"
 
+#include <algorithm>
+
 CEntryFilter::CEntryFilter(const CLogStore& store, const QString& strText, int nPos)
     : m_store(store)
     , m_matcher(store, strText)
@@ -23,14 +25,34 @@ void CEntryFilter::ForEachKeptEntry(const std::function<void(int nFirst, int nEn
     }
 }
 
-int CEntryFilter::KeptFrom(int nLine, int nLastKept) const
+// The new lines are matched in one block scan; the entry rule then walks
+// from one qualifying line to the next.
+int CEntryFilter::ForEachKeptAppended(int nFrom, int nTo, int nLastKept,
+                                      const std::function<void(int nFirst, int nEnd)>& keep) const
 {
-    const int nEntry = m_store.EntryStart(nLine);
-    if (nEntry == nLine)
-        return m_matcher.LineMatches(nLine, m_nPos) ? nLine : -1;
-    if (nLastKept == nLine - 1)
-        return nLine;
-    if (m_nPos < 0 && m_matcher.LineMatches(nLine))
-        return nEntry;
-    return -1;
+    const CLineIndex& index = m_store.m_arrLines;
+    const auto isFirst = [&index](int i) { return index.HasFlag(i, CLineIndex::FirstOfEntry); };
+    const QList<int> arrQualifying = m_matcher.MatchingLinesIn(nFrom, nTo, m_nPos);
+    auto itNext = arrQualifying.cbegin();
+    for (int i = nFrom; i < nTo;) {
+        int nFirst = i;
+        int nEnd = i + 1;
+        if (nLastKept == i - 1 && !isFirst(i)) {
+            // The entry kept last goes on.
+            while (nEnd < nTo && !isFirst(nEnd))
+                ++nEnd;
+        } else {
+            itNext = std::lower_bound(itNext, arrQualifying.cend(), i);
+            if (itNext == arrQualifying.cend())
+                break;
+            // With a position only first lines qualify; a continuation line
+            // brings its entry from its first line.
+            nFirst = m_store.EntryStart(*itNext);
+            nEnd = *itNext + 1;
+        }
+        keep(nFirst, nEnd);
+        nLastKept = nEnd - 1;
+        i = nEnd;
+    }
+    return nLastKept;
 }

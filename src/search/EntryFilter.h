@@ -21,11 +21,13 @@ public:
     // [nFirst, nEnd), in file order.
     void ForEachKeptEntry(const std::function<void(int nFirst, int nEnd)>& keep) const;
 
-    // For line nLine just stored, nLastKept being the last line kept so far
-    // (-1 when none): the first line of [first, nLine] that it makes kept,
-    // or -1 when it is not kept. A continuation line that brings its entry
-    // in brings the entry's earlier lines first; none is kept twice.
-    int KeptFrom(int nLine, int nLastKept) const;
+    // For lines [nFrom, nTo) just stored, nLastKept being the last line kept
+    // before them (-1 when none): calls keep(nFirst, nEnd) for the lines
+    // they make kept, in file order, and returns the last line kept then.
+    // A continuation line that brings its entry in brings the entry's
+    // earlier lines first; none is kept twice.
+    int ForEachKeptAppended(int nFrom, int nTo, int nLastKept,
+                            const std::function<void(int nFirst, int nEnd)>& keep) const;
 
 private:
     const CLogStore& m_store;

@@ -126,16 +126,21 @@ bool CLineMatcher::LineMatches(int nLine, int nPos) const
 
 QList<int> CLineMatcher::MatchingLines(int nPos) const
 {
-    std::vector<SScan> scans = OpenScans();
+    return MatchingLinesIn(0, m_store.m_arrLines.size(), nPos);
+}
+
+QList<int> CLineMatcher::MatchingLinesIn(int nFrom, int nTo, int nPos) const
+{
+    std::vector<SScan> scans = OpenScans(nTo - nFrom);
     if (scans.empty())
         return {};
-    return MatchingIn(scans, 0, m_store.m_arrLines.size(), nPos);
+    return MatchingIn(scans, nFrom, nTo, nPos);
 }
 
 int CLineMatcher::FindLine(int nFrom, int nTo, const std::function<bool(int)>& accept) const
 {
     const int nLast = m_store.m_arrLines.size() - 1;
-    std::vector<SScan> scans = OpenScans();
+    std::vector<SScan> scans = OpenScans(qAbs(qint64(nTo) - nFrom) + 1);
     if (scans.empty() || nLast < 0)
         return -1;
     nFrom = std::clamp(nFrom, 0, nLast);
@@ -164,14 +169,14 @@ int CLineMatcher::FindLine(int nFrom, int nTo, const std::function<bool(int)>& a
 
 // The calling thread reads through the store's file; a second one opens the
 // file again, as long as the path still names the same file.
-std::vector<CLineMatcher::SScan> CLineMatcher::OpenScans() const
+std::vector<CLineMatcher::SScan> CLineMatcher::OpenScans(qint64 nLines) const
 {
     std::vector<SScan> scans;
     if (m_strNeedle.isEmpty() || !m_store.m_pFile)
         return scans;
     scans.resize(1);
     scans[0].pFile = m_store.m_pFile.get();
-    if (m_store.m_pFile->IsStillAt(m_store.m_strPath)) {
+    if (nLines >= kMinSplitLines && m_store.m_pFile->IsStillAt(m_store.m_strPath)) {
         SScan second;
         second.pOwnFile = CLogFile::Open(m_store.m_strPath);
         second.pFile = second.pOwnFile.get();

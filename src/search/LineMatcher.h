@@ -32,6 +32,8 @@ public:
     // Every line that contains the needle, ascending; with nPos >= 0 only
     // the first lines of entries with an occurrence at column nPos.
     QList<int> MatchingLines(int nPos = -1) const;
+    // The same among lines [nFrom, nTo), 0 <= nFrom <= nTo <= line count.
+    QList<int> MatchingLinesIn(int nFrom, int nTo, int nPos = -1) const;
 
     // The first line from nFrom to nTo, both included, going down the file
     // when nFrom <= nTo and up it otherwise, that contains the needle and
@@ -51,7 +53,8 @@ private:
 
     void ChooseKey();
     void ChooseRareBytes();
-    std::vector<SScan> OpenScans() const;
+    // The scans for reading nLines lines: a second one only where it pays.
+    std::vector<SScan> OpenScans(qint64 nLines) const;
     // The matching lines of [nFrom, nTo), ascending, read by the scans in parallel.
     QList<int> MatchingIn(std::vector<SScan>& scans, int nFrom, int nTo, int nPos) const;
     void ScanLines(SScan& scan, int nFrom, int nTo, int nPos, QList<int>& arrOut) const;

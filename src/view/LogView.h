@@ -105,7 +105,7 @@ public:
 
 protected:
     void OnMaxLineLenGrown() override;
-    void FilterAppendedLine(int nLine) override;
+    void FilterAppendedLines(int nFrom, int nTo) override;
     void timerEvent(QTimerEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;

@@ -72,11 +72,11 @@ void CLogView::PlaceRowAt(int nRow, int nOffset)
     }
 }
 
-void CLogView::FilterAppendedLine(int nLine)
+void CLogView::FilterAppendedLines(int nFrom, int nTo)
 {
-    const int nFrom = m_pEntryFilter->KeptFrom(nLine, m_arrFiltered.isEmpty() ? -1 : m_arrFiltered.constLast());
-    if (nFrom < 0)
-        return;
-    for (int i = nFrom; i <= nLine; ++i)
-        m_arrFiltered.append(i);
+    const int nLastKept = m_arrFiltered.isEmpty() ? -1 : m_arrFiltered.constLast();
+    m_pEntryFilter->ForEachKeptAppended(nFrom, nTo, nLastKept, [this](int nFirst, int nEnd) {
+        for (int i = nFirst; i < nEnd; ++i)
+            m_arrFiltered.append(i);
+    });
 }
