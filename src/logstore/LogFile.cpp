@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -36,6 +38,7 @@ qint64 CLogFile::SizeAtPath(const QString& strPath)
 
 qint64 CLogFile::ReadAt(qint64 nOffset, char* buffer, qint64 nMax)
 {
+    m_nLargestRead = std::max(m_nLargestRead, nMax);
     if (!m_file.seek(nOffset))
         return 0;
     const qint64 nRead = m_file.read(buffer, nMax);

@@ -19,6 +19,8 @@ public:
 
     // Reads up to nMax bytes at nOffset; returns the count, 0 at the end.
     qint64 ReadAt(qint64 nOffset, char* buffer, qint64 nMax);
+    // The most bytes one read asked for: a reader's buffer is that large.
+    qint64 LargestRead() const { return m_nLargestRead; }
 
     // False when the path now names another file than the open one, as after
     // a log rotation by rename; reading on would silently stop following.
@@ -30,4 +32,5 @@ private:
     QFile m_file;
     quint64 m_nDevice = 0;
     quint64 m_nInode = 0;
+    qint64 m_nLargestRead = 0;
 };

@@ -40,6 +40,7 @@ const QHash<int, QString>& Table()
         {129, QStringLiteral("Supprimer toutes les marques existantes")},
         {130, QStringLiteral("Afficher l'entrée relative au marqueur de début")},
         {131, QStringLiteral("Supprimer le marqueur de début")},
+        {134, QStringLiteral("Ce texte va au-delà de la colonne %1, la dernière que Tarnwell peut afficher : il n'est pas sélectionné.")},
     };
     return table;
 }

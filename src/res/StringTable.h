@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Every text the program shows, keyed by its fixed number (101 to 131).
+// Every text the program shows, keyed by its fixed number (101 to 134).
 namespace StringTable {
 
 enum Id {
@@ -14,8 +14,9 @@ enum Id {
     IDS_SESSION_OPEN = 106,
     IDS_SESSION_CLOSE = 107,
     IDS_FILE_RESET = 108,
+    IDS_PAST_LAST_COLUMN = 134,
     IDS_FIRST = IDS_ABOUTBOX,
-    IDS_LAST = 131,
+    IDS_LAST = 134,
 };
 
 // The text of string `id`, or an empty string for an unknown number.

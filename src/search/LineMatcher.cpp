@@ -110,6 +110,32 @@ void CLineMatcher::FindMatchColumns(QList<int>& arrCols, QStringView strText, QS
         arrCols.append(int(c));
 }
 
+bool CLineMatcher::FindMatchColumns(QList<int>& arrCols, const CLogStore& store, int nLine, QStringView strNeedle)
+{
+    arrCols.clear();
+    if (strNeedle.isEmpty())
+        return true;
+    // The window keeps the end of the text before each piece that an
+    // occurrence across the cut starts in.
+    QString strWindow;
+    qint64 nWindowCol = 0;
+    bool bFits = true;
+    store.ForEachTextPiece(nLine, 0, [&](qint64 nCol, QStringView text) {
+        strWindow = strWindow.right(strNeedle.size() - 1);
+        strWindow += text;
+        nWindowCol = nCol + text.size() - strWindow.size();
+        for (qsizetype c = strWindow.indexOf(strNeedle); c >= 0; c = strWindow.indexOf(strNeedle, c + 1)) {
+            if (nWindowCol + c + strNeedle.size() > CLogStore::kMaxColumns) {
+                bFits = false;
+                return false;
+            }
+            arrCols.append(int(nWindowCol + c));
+        }
+        return true;
+    });
+    return bFits;
+}
+
 bool CLineMatcher::LineMatches(int nLine, int nPos) const
 {
     const CLineIndex& index = m_store.m_arrLines;
@@ -117,6 +143,12 @@ bool CLineMatcher::LineMatches(int nLine, int nPos) const
         return false;
     const EEncoding encoding = m_store.m_lineScanner.Encoding();
     const quint8 nFlags = index.Flags(nLine);
+    if (index.LineBytes(nLine) > kBlockBytes) {
+        SScan scan;
+        scan.pFile = m_store.m_pFile.get();
+        scan.encoding = encoding;
+        return LongLineMatches(scan, nLine, index.LineStart(nLine), nPos);
+    }
     const qint64 nText = TextBytes(index.LineBytes(nLine), nFlags, encoding);
     QByteArray text(nText, Qt::Uninitialized);
     if (m_store.m_pFile->ReadAt(index.LineStart(nLine), text.data(), nText) != nText)
@@ -271,6 +303,8 @@ bool CLineMatcher::LongLineMatches(SScan& scan, int nLine, qint64 nStart, int nP
 {
     const quint8 nFlags = m_store.m_arrLines.Flags(nLine);
     const qint64 nText = TextBytes(m_store.m_arrLines.LineBytes(nLine), nFlags, scan.encoding);
+    if (scan.buffer.isEmpty())
+        scan.buffer.resize(kBlockBytes);
     if (scan.encoding == EEncoding::Utf8 && !m_key.isEmpty()) {
         // Blocks overlap by the key's length less one: a hit cut by the end
         // of one block lies whole in the next.
@@ -287,10 +321,28 @@ bool CLineMatcher::LongLineMatches(SScan& scan, int nLine, qint64 nStart, int nP
         if (KeyHitDecides(nPos))
             return true;
     }
-    QByteArray text(nText, Qt::Uninitialized);
-    if (scan.pFile->ReadAt(nStart, text.data(), nText) != nText)
-        return false;
-    return TextMatches(text, scan.encoding, nFlags, nPos);
+    CTextPieces pieces(CTextPieces::FileReader(*scan.pFile), nStart, nText, scan.encoding);
+    return PiecesMatch(pieces, nPos);
+}
+
+bool CLineMatcher::PiecesMatch(CTextPieces& pieces, int nPos) const
+{
+    const qsizetype nNeedle = m_strNeedle.size();
+    QString strWindow;
+    qint64 nWindowCol = 0;
+    for (QByteArray bytes = pieces.Next(); !bytes.isEmpty(); bytes = pieces.Next()) {
+        const QString strPiece = TextCodec::Decode(pieces.Encoding(), bytes);
+        const qsizetype nKeep = std::min(strWindow.size(), nNeedle - 1);
+        nWindowCol += strWindow.size() - nKeep;
+        strWindow = strWindow.right(nKeep) + strPiece;
+        if (nPos < 0) {
+            if (strWindow.contains(m_strNeedle))
+                return true;
+        } else if (nWindowCol + strWindow.size() >= nPos + nNeedle) {
+            return nPos >= nWindowCol && QStringView(strWindow).sliced(nPos - nWindowCol).startsWith(m_strNeedle);
+        }
+    }
+    return false;
 }
 
 bool CLineMatcher::TextMatches(QByteArrayView text, EEncoding encoding, quint8 nFlags, int nPos) const
