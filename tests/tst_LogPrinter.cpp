@@ -383,6 +383,9 @@ void TestLogPrinter::loneSurrogatesPrintAsReplacement()
     QFETCH(QString, text);
     QFETCH(QByteArray, printed);
     const QString strPath = m_files.Write(QStringLiteral("utf16.log"), Utf16Le("2021-01-01 " + text + "\n"));
+    SViewFixture fixture;
+    QVERIFY(fixture.view.LoadLog(strPath));
+    QCOMPARE(fixture.view.LineText(0), "2021-01-01 " + QString::fromUtf8(printed));
     for (const QString& strFilter : {QString(), QString::fromUtf8(printed)}) {
         SPrinter printer(strFilter, -1, false);
         QCOMPARE(printer.printer.PrintFile(strPath), CLogPrinter::EResult::Printed);

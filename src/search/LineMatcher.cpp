@@ -38,6 +38,22 @@ int Rarity(char c)
     return n == std::string_view::npos ? int(kByFrequency.size()) : int(n);
 }
 
+// A line's decoded text seen a piece at a time: each piece after the end
+// of the one before that an occurrence across the cut would start in.
+struct SPieceWindow
+{
+    QString strText;
+    qint64 nColumn = 0;  // of strText's first character
+
+    void Push(QStringView piece, qsizetype nNeedle)
+    {
+        const qsizetype nKeep = std::min(strText.size(), nNeedle - 1);
+        nColumn += strText.size() - nKeep;
+        strText = strText.right(nKeep);
+        strText += piece;
+    }
+};
+
 } // namespace
 
 struct CLineMatcher::SScan
@@ -115,21 +131,17 @@ bool CLineMatcher::FindMatchColumns(QList<int>& arrCols, const CLogStore& store,
     arrCols.clear();
     if (strNeedle.isEmpty())
         return true;
-    // The window keeps the end of the text before each piece that an
-    // occurrence across the cut starts in.
-    QString strWindow;
-    qint64 nWindowCol = 0;
+    SPieceWindow window;
     bool bFits = true;
-    store.ForEachTextPiece(nLine, 0, [&](qint64 nCol, QStringView text) {
-        strWindow = strWindow.right(strNeedle.size() - 1);
-        strWindow += text;
-        nWindowCol = nCol + text.size() - strWindow.size();
-        for (qsizetype c = strWindow.indexOf(strNeedle); c >= 0; c = strWindow.indexOf(strNeedle, c + 1)) {
-            if (nWindowCol + c + strNeedle.size() > CLogStore::kMaxColumns) {
+    store.ForEachTextPiece(nLine, 0, [&](qint64, QStringView text) {
+        window.Push(text, strNeedle.size());
+        const QString& strText = window.strText;
+        for (qsizetype c = strText.indexOf(strNeedle); c >= 0; c = strText.indexOf(strNeedle, c + 1)) {
+            if (window.nColumn + c + strNeedle.size() > CLogStore::kMaxColumns) {
                 bFits = false;
                 return false;
             }
-            arrCols.append(int(nWindowCol + c));
+            arrCols.append(int(window.nColumn + c));
         }
         return true;
     });
@@ -328,18 +340,16 @@ bool CLineMatcher::LongLineMatches(SScan& scan, int nLine, qint64 nStart, int nP
 bool CLineMatcher::PiecesMatch(CTextPieces& pieces, int nPos) const
 {
     const qsizetype nNeedle = m_strNeedle.size();
-    QString strWindow;
-    qint64 nWindowCol = 0;
+    SPieceWindow window;
     for (QByteArray bytes = pieces.Next(); !bytes.isEmpty(); bytes = pieces.Next()) {
-        const QString strPiece = TextCodec::Decode(pieces.Encoding(), bytes);
-        const qsizetype nKeep = std::min(strWindow.size(), nNeedle - 1);
-        nWindowCol += strWindow.size() - nKeep;
-        strWindow = strWindow.right(nKeep) + strPiece;
+        window.Push(TextCodec::Decode(pieces.Encoding(), bytes), nNeedle);
+        const QStringView text(window.strText);
         if (nPos < 0) {
-            if (strWindow.contains(m_strNeedle))
+            if (text.contains(m_strNeedle))
                 return true;
-        } else if (nWindowCol + strWindow.size() >= nPos + nNeedle) {
-            return nPos >= nWindowCol && QStringView(strWindow).sliced(nPos - nWindowCol).startsWith(m_strNeedle);
+        } else if (window.nColumn + text.size() >= nPos + nNeedle) {
+            // The window starts at nPos or before: nothing from nPos was dropped.
+            return text.sliced(nPos - window.nColumn).startsWith(m_strNeedle);
         }
     }
     return false;
