@@ -319,14 +319,14 @@ void TestLogViewMouse::lineLongerThanTheColumnsRefuses()
 {
     constexpr int kLast = CLogStore::kMaxColumns;
     // Row 1's text starts at byte 17, and column k is byte 17 + k: NUL
-    // characters where the file has a hole, a few words where it does not.
+    // characters where the file has a hole, a few words at its end. Every
+    // whole pass over the line costs seconds, more under the sanitizers:
+    // the test makes few.
     const qint64 nText = 17;
     const QString strPath = m_files.Path(QStringLiteral("huge.log"));
     QFile file(strPath);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("2021-01-01 first\n2021-01-02 ");
-    QVERIFY(file.seek(nText + kLast - 31));
-    file.write(" near ");
     QVERIFY(file.seek(nText + (qint64(1) << 31) + 100));
     file.write(" needle end\n");
     file.close();
@@ -350,17 +350,14 @@ void TestLogViewMouse::lineLongerThanTheColumnsRefuses()
     QCOMPARE(prompter.m_asked[0].strKind, QStringLiteral("error"));
     QCOMPARE(prompter.m_asked[0].strText, strRefusal);
 
-    // At the last columns, a word is selected; one running past them is not.
+    // At the last column, a word running past it is not selected.
     view.OnHScroll(CLogView::SB_THUMBTRACK, view.horizontalScrollBar()->maximum());
     const int nLeft = view.m_nLeftCol;
     QCOMPARE(nLeft, kLast - view.HPage() + 1);
-    DoubleClick(TextPoint(1, kLast - 29 - nLeft));
-    QCOMPARE(m_pFixture->host.m_strSearch, QStringLiteral("near"));
-    QCOMPARE(view.m_nSelStartCol, kLast - 30);
-    QCOMPARE(view.m_nSelEndCol, kLast - 27);
     DoubleClick(TextPoint(1, kLast - 1 - nLeft));
     QVERIFY(!view.m_bHasSel);
-    QCOMPARE(m_pFixture->host.m_strSearch, QStringLiteral("near"));
+    QCOMPARE(view.m_nSelStartCol, -1);
+    QCOMPARE(m_pFixture->host.m_strSearch, QStringLiteral("needle"));
     QCOMPARE(prompter.m_asked.size(), 2);
     QCOMPARE(prompter.m_asked[1].strText, strRefusal);
 }

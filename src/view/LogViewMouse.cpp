@@ -237,17 +237,15 @@ void CLogView::SelectWordAt(int nCol)
 {
     const int nLine = RowToLine(m_nSelRow);
     qint64 nEnd = SpaceFrom(*this, nLine, nCol);
-    int nStart = nCol + 1;
-    if (nEnd == nCol)
-        nEnd = SpaceFrom(*this, nLine, nStart);
-    else
-        nStart = SpaceBefore(*this, nLine, nCol) + 1;
+    const bool bOnSpace = nEnd == nCol;
+    if (bOnSpace)
+        nEnd = SpaceFrom(*this, nLine, nCol + 1);
     if (nEnd > kMaxColumns) {
         ClearTextSelection();
         TellPastLastColumn();
         return;
     }
-    m_nSelStartCol = nStart;
+    m_nSelStartCol = bOnSpace ? nCol + 1 : SpaceBefore(*this, nLine, nCol) + 1;
     m_nSelEndCol = int(nEnd) - 1;
     m_bHasSel = true;
     TakeOverSelection();
