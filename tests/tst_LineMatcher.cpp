@@ -1,6 +1,7 @@
 #include "ReferenceLog.h"
 #include "TestFiles.h"
 #include "logstore/LogStore.h"
+#include "logstore/TextPieces.h"
 #include "search/LineMatcher.h"
 
 #include <QRandomGenerator>
@@ -94,6 +95,8 @@ private slots:
     void lineMatches();
     void findLine_data() { AddLogRows(); }
     void findLine();
+    void matchColumnsOfStoredLines_data() { AddLogRows(); }
+    void matchColumnsOfStoredLines();
     void emptyNeedleMatchesNothing();
 
 private:
@@ -225,6 +228,8 @@ void TestLineMatcher::matchingLines()
         }
         QCOMPARE(matcher.MatchingLines(nPos), expected);
     }
+    // Lines longer than a block are read a piece at a time.
+    QVERIFY(fixture.store.m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
 }
 
 void TestLineMatcher::lineMatches()
@@ -247,6 +252,7 @@ void TestLineMatcher::lineMatches()
     }
     QVERIFY(!matcher.LineMatches(-1));
     QVERIFY(!matcher.LineMatches(nLines));
+    QVERIFY(fixture.store.m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
 }
 
 void TestLineMatcher::findLine()
@@ -283,6 +289,27 @@ void TestLineMatcher::findLine()
         QCOMPARE(nFound, nExpected);
         QCOMPARE(asked, expectedAsked);
     }
+}
+
+// The columns a stored line is searched for a piece at a time are those of
+// the whole decoded line.
+void TestLineMatcher::matchColumnsOfStoredLines()
+{
+    QFETCH(QString, log);
+    QFETCH(QString, needle);
+    const SLog* pLog = Log(log);
+    QVERIFY(pLog);
+    const SLog& fixture = *pLog;
+    const int nLines = int(fixture.reference.lines.size());
+    const int nStep = log == "long" ? 1 : 11;
+    QList<int> expected;
+    QList<int> found;
+    for (int i = 0; i < nLines; i += nStep) {
+        CLineMatcher::FindMatchColumns(expected, fixture.reference.lines[i].strText, needle);
+        QVERIFY(CLineMatcher::FindMatchColumns(found, fixture.store, i, needle));
+        QCOMPARE(found, expected);
+    }
+    QVERIFY(fixture.store.m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
 }
 
 void TestLineMatcher::emptyNeedleMatchesNothing()

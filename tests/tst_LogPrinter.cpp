@@ -4,6 +4,8 @@
 #include "cli/LogPrinter.h"
 #include "cli/PrintCommand.h"
 #include "cli/PrintOutput.h"
+#include "logstore/TextCodec.h"
+#include "logstore/TextPieces.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -163,6 +165,10 @@ private slots:
     void closedPipeEndsQuietly();
     void namesThatAreNoUtf8_data();
     void namesThatAreNoUtf8();
+    void longLinePrintedInPieces_data();
+    void longLinePrintedInPieces();
+    void loneSurrogatesPrintAsReplacement_data();
+    void loneSurrogatesPrintAsReplacement();
 
 private:
     CTestFiles m_files;
@@ -594,6 +600,70 @@ void TestLogPrinter::namesThatAreNoUtf8()
     } else {
         QCOMPARE(shell.readAllStandardError(), "Impossible d'ouvrir le fichier : " + path + '\n');
         QCOMPARE(shell.exitCode(), 2);
+    }
+}
+
+void TestLogPrinter::longLinePrintedInPieces_data()
+{
+    QTest::addColumn<QString>("unit");  // repeated to past 4 MiB
+    QTest::addColumn<bool>("utf16");
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("one non-ASCII character") << "words and more words " << false << QByteArray("\n");
+    QTest::newRow("two-byte characters, CR LF") << "\u00e9" << false << QByteArray("\r\n");
+    QTest::newRow("three bytes and a tab") << "\u2192\tx" << false << QByteArray("\n");
+    QTest::newRow("surrogate pairs") << "\U0001F600ab" << false << QByteArray("\n");
+    QTest::newRow("byte-order marks inside") << "ab\uFEFF" << false << QByteArray("\n");
+    QTest::newRow("UTF-16, pairs and tabs") << "\U0001F600 \u00e9\t" << true << QByteArray("\r\n");
+}
+
+// A line of a few MiB comes out as the whole line decoded would, while no
+// read asks for more than a piece.
+void TestLogPrinter::longLinePrintedInPieces()
+{
+    QFETCH(QString, unit);
+    QFETCH(bool, utf16);
+    QFETCH(QByteArray, lineEnd);
+    QString strLine = QStringLiteral("2021-01-01 \u00e9 ");
+    while (strLine.size() < (4 << 20) + 7)
+        strLine += unit;
+    const QString strLog = "2021-01-01 short\n" + strLine + " end" + QString::fromLatin1(lineEnd) + "  next\n";
+    const QByteArray bytes = utf16 ? Utf16Le(strLog) : strLog.toUtf8();
+    SPrinter printer(QString(), -1, false);
+    QCOMPARE(printer.printer.PrintFile(m_files.Write(QStringLiteral("long.log"), bytes), false),
+             CLogPrinter::EResult::Printed);
+    QVERIFY(printer.printer.m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
+    const QByteArray lineBytes = utf16 ? Utf16Le(strLine + " end").sliced(2) : (strLine + " end").toUtf8();
+    const EEncoding encoding = utf16 ? EEncoding::Utf16LE : EEncoding::Utf8;
+    const QByteArray whole = TextCodec::Decode(encoding, lineBytes).toUtf8();
+    QCOMPARE(printer.Printed(), "2021-01-01 short\n" + whole + "\n  next\n");
+}
+
+void TestLogPrinter::loneSurrogatesPrintAsReplacement_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("printed");
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    QTest::newRow("high alone") << QString("a") + high + "b" << QByteArray("a\xEF\xBF\xBD" "b");
+    QTest::newRow("low alone") << QString("a") + low + "b" << QByteArray("a\xEF\xBF\xBD" "b");
+    QTest::newRow("high at the line's end") << QString("a") + high << QByteArray("a\xEF\xBF\xBD");
+    QTest::newRow("low before high") << QString("a") + low + high + "b" << QByteArray("a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+    QTest::newRow("a pair stays") << QString("a") + high + low << QByteArray("a\xF0\x9F\x98\x80");
+}
+
+// What is printed for a UTF-16 line is what the filter finds, as in the view.
+void TestLogPrinter::loneSurrogatesPrintAsReplacement()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, printed);
+    const QString strPath = m_files.Write(QStringLiteral("utf16.log"), Utf16Le("2021-01-01 " + text + "\n"));
+    SViewFixture fixture;
+    QVERIFY(fixture.view.LoadLog(strPath));
+    QCOMPARE(fixture.view.LineText(0), "2021-01-01 " + QString::fromUtf8(printed));
+    for (const QString& strFilter : {QString(), QString::fromUtf8(printed)}) {
+        SPrinter printer(strFilter, -1, false);
+        QCOMPARE(printer.printer.PrintFile(strPath, false), CLogPrinter::EResult::Printed);
+        QCOMPARE(printer.Printed(), "2021-01-01 " + printed + "\n");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "TestFiles.h"
 #include "ViewFixture.h"
+#include "logstore/TextPieces.h"
+#include "search/LineMatcher.h"
 
 #include <QTest>
 
@@ -33,6 +35,8 @@ private slots:
     void placesTheHit_data();
     void placesTheHit();
     void hiddenRowsAreNotSearched();
+    void findsNearTheEndOfALongLine_data();
+    void findsNearTheEndOfALongLine();
 
 private:
     CTestFiles m_files;
@@ -160,6 +164,42 @@ void TestLogSearch::hiddenRowsAreNotSearched()
     QCOMPARE(Selection(view), QStringLiteral("0:11-15"));
     view.SearchForward(false);  // rows 0 and 1 of the filter are one entry
     QCOMPARE(Selection(view), QStringLiteral("0:11-15"));
+}
+
+void TestLogSearch::findsNearTheEndOfALongLine_data()
+{
+    QTest::addColumn<QString>("unit");  // repeated to past 4 MiB
+    QTest::addColumn<QString>("needle");
+    QTest::newRow("one non-ASCII character, a word") << "words and more " << "needle";
+    QTest::newRow("TABs and non-ASCII text, text with spaces") << "\u00e9\t\u2192 " << "needle in";
+    QTest::newRow("surrogate pairs") << "\U0001F600x" << "\U0001F600needle";
+}
+
+// The hit is placed at its column, and neither the whole-log scan nor the
+// row's occurrences read the whole line at once.
+void TestLogSearch::findsNearTheEndOfALongLine()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, needle);
+    QString strLine = QStringLiteral("2021-01-02 \u00e9 ");
+    while (strLine.size() < (4 << 20) + 3)
+        strLine += unit;
+    strLine += QStringLiteral("needle in the haystack \U0001F600needle end");
+    const QByteArray bytes = ("2021-01-01 first\n" + strLine + "\n2021-01-03 last\n").toUtf8();
+    SViewFixture fixture(20);
+    CLogView& view = fixture.view;
+    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("long.log"), bytes)));
+    view.m_nSelRow = 0;
+    fixture.host.m_strSearch = needle;
+    view.SearchForward(true);
+    QVERIFY(view.m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
+    const QString strShown = strLine.replace(u'\t', QLatin1String("    "));
+    const int nCol = int(strShown.indexOf(needle));
+    QCOMPARE(Selection(view), QStringLiteral("1:%1-%2").arg(nCol).arg(nCol + needle.size() - 1));
+    QList<int> expected;
+    CLineMatcher::FindMatchColumns(expected, strShown, needle);
+    QCOMPARE(view.m_arrMatchCols, expected);
+    QVERIFY(fixture.prompter.m_asked.isEmpty());
 }
 
 QTEST_MAIN(TestLogSearch)

@@ -1,6 +1,11 @@
 #include "TestFiles.h"
 #include "ViewFixture.h"
+#include "logstore/TextPieces.h"
+#include "res/StringTable.h"
 
+#include <QFile>
+#include <QLocale>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -35,6 +40,9 @@ private slots:
     void doubleClickInNumbersTogglesThem();
     void leaveDropsAnOpenSelection();
     void pressBelowTheLastRowDoesNothing();
+    void selectsOnALongLine_data();
+    void selectsOnALongLine();
+    void lineLongerThanTheColumnsRefuses();
 
 private:
     QPoint TextPoint(int nRow, int nCol) const;
@@ -262,6 +270,96 @@ void TestLogViewMouse::pressBelowTheLastRowDoesNothing()
     DoubleClick(TextPoint(10, 3));
     QCOMPARE(view.m_nSelRow, 2);
     QVERIFY(!view.m_bHasSel);
+}
+
+void TestLogViewMouse::selectsOnALongLine_data()
+{
+    QTest::addColumn<QString>("unit");  // repeated to past 4 MiB
+    QTest::addColumn<int>("fromEnd");   // the double-clicked column, from the line's end
+    QTest::newRow("a word of non-ASCII text") << "caf\u00e9 \u2192\t" << 8;
+    QTest::newRow("a word across pieces") << "\u00e9\U0001F600" << 30;
+}
+
+// A double click and a drag near the end of a line of a few MiB select the
+// text under the pointer, reading no more than a piece at a time.
+void TestLogViewMouse::selectsOnALongLine()
+{
+    QFETCH(QString, unit);
+    QFETCH(int, fromEnd);
+    QString strLine = QStringLiteral("2021-01-02 ");
+    while (strLine.size() < (4 << 20) + 5)
+        strLine += unit;
+    strLine += QStringLiteral(" alpha beta gamma");
+    CLogView& view = m_pFixture->view;
+    view.CloseLog();
+    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("long.log"), ("2021-01-01 x\n" + strLine + "\n").toUtf8())));
+    const QString strShown = strLine.replace(u'\t', QLatin1String("    "));
+    const int nCol = int(strShown.size()) - fromEnd;
+    view.OnHScroll(CLogView::SB_THUMBTRACK, nCol - 5);
+    QCOMPARE(view.m_nLeftCol, nCol - 5);
+
+    DoubleClick(TextPoint(1, 5));
+    const int nStart = int(strShown.lastIndexOf(u' ', nCol)) + 1;
+    const int nEnd = int(strShown.indexOf(u' ', nCol));
+    QCOMPARE(view.m_nSelStartCol, nStart);
+    QCOMPARE(view.m_nSelEndCol, nEnd - 1);
+    QVERIFY(m_pFixture->host.m_strSearch == strShown.sliced(nStart, nEnd - nStart));
+
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(1, 0));
+    QTest::mouseMove(Viewport(), TextPoint(1, 4));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(1, 4));
+    QCOMPARE(m_pFixture->host.m_strSearch, strShown.sliced(nCol - 5, 4));
+    QCOMPARE(view.m_arrMatchCols.value(view.m_nMatchIndex), nCol - 5);
+    QVERIFY(view.m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
+}
+
+// Past 2^31 characters a line's columns no longer fit an int: the view
+// goes as far as its last column and says so rather than wrap.
+void TestLogViewMouse::lineLongerThanTheColumnsRefuses()
+{
+    constexpr int kLast = CLogStore::kMaxColumns;
+    // Row 1's text starts at byte 17, and column k is byte 17 + k: NUL
+    // characters where the file has a hole, a few words at its end. Every
+    // whole pass over the line costs seconds, more under the sanitizers:
+    // the test makes few.
+    const qint64 nText = 17;
+    const QString strPath = m_files.Path(QStringLiteral("huge.log"));
+    QFile file(strPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("2021-01-01 first\n2021-01-02 ");
+    QVERIFY(file.seek(nText + (qint64(1) << 31) + 100));
+    file.write(" needle end\n");
+    file.close();
+    CLogView& view = m_pFixture->view;
+    CScriptedPrompter& prompter = m_pFixture->prompter;
+    view.CloseLog();
+    QVERIFY(view.LoadLog(strPath));
+    QCOMPARE(view.m_nMaxLineLen, kLast);
+    QCOMPARE(view.horizontalScrollBar()->maximum(), kLast - view.HPage() + 1);
+
+    // The search finds the row, and no column it could select.
+    const QString strRefusal = StringTable::Load(StringTable::IDS_PAST_LAST_COLUMN)
+                                   .arg(QLocale(QLocale::French).toString(kLast));
+    view.m_nSelRow = 0;
+    m_pFixture->host.m_strSearch = QStringLiteral("needle");
+    view.SearchForward(true);
+    QCOMPARE(view.m_nSelRow, 1);
+    QVERIFY(!view.m_bHasSel);
+    QCOMPARE(view.m_nSelStartCol, -1);
+    QCOMPARE(prompter.m_asked.size(), 1);
+    QCOMPARE(prompter.m_asked[0].strKind, QStringLiteral("error"));
+    QCOMPARE(prompter.m_asked[0].strText, strRefusal);
+
+    // At the last column, a word running past it is not selected.
+    view.OnHScroll(CLogView::SB_THUMBTRACK, view.horizontalScrollBar()->maximum());
+    const int nLeft = view.m_nLeftCol;
+    QCOMPARE(nLeft, kLast - view.HPage() + 1);
+    DoubleClick(TextPoint(1, kLast - 1 - nLeft));
+    QVERIFY(!view.m_bHasSel);
+    QCOMPARE(view.m_nSelStartCol, -1);
+    QCOMPARE(m_pFixture->host.m_strSearch, QStringLiteral("needle"));
+    QCOMPARE(prompter.m_asked.size(), 2);
+    QCOMPARE(prompter.m_asked[1].strText, strRefusal);
 }
 
 QTEST_MAIN(TestLogViewMouse)

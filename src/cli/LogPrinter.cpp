@@ -2,6 +2,7 @@
 
 #include "cli/PrintOutput.h"
 #include "logstore/TextCodec.h"
+#include "logstore/TextPieces.h"
 #include "res/StringTable.h"
 
 #include <cstdio>
@@ -135,6 +136,12 @@ void CLogPrinter::PrintLines(int nFrom, int nTo)
     qint64 nOffset = nFrom < nTo ? m_arrLines.LineStart(nFrom) : 0;
     for (int i = nFrom; i < nTo && !m_bStop && m_output.State() == CPrintOutput::EState::Open; ++i) {
         const qint64 nBytes = m_arrLines.LineBytes(i);
+        if (nBytes > CTextPieces::kPieceBytes) {
+            if (!PrintLongLine(i, nOffset, nBytes))
+                return;
+            nOffset += nBytes;
+            continue;
+        }
         const QByteArrayView line = m_reader.Read(*m_pFile, nOffset, nBytes);
         // A file cut shorter meanwhile is found reset at the next poll.
         if (line.isEmpty())
@@ -144,24 +151,47 @@ void CLogPrinter::PrintLines(int nFrom, int nTo)
     }
 }
 
-// UTF-8 text shows as its own bytes when it is ASCII, but for its TABs;
-// other text is decoded as the view decodes it.
 void CLogPrinter::PrintLine(int nLine, QByteArrayView line)
 {
     const quint8 nFlags = m_arrLines.Flags(nLine);
-    const EEncoding encoding = m_lineScanner.Encoding();
     const bool bCrLf = nFlags & CLineIndex::CrLf;
-    QByteArrayView text = line.first(line.size() - (bCrLf ? 2 : 1) * TextCodec::UnitBytes(encoding));
-    if (m_bLineNumbers)
-        m_output.WriteLineNumber(nLine + 1);
-    m_bPrinted = true;
+    PrintLineNumber(nLine);
     if ((nFlags & CLineIndex::Plain) && !bCrLf) {
         m_output.Write(line);
         return;
     }
+    PrintText(line.first(line.size() - (bCrLf ? 2 : 1) * TextCodec::UnitBytes(m_lineScanner.Encoding())));
+    m_output.Write("\n");
+}
+
+// Never the whole line in memory, however long it is.
+bool CLogPrinter::PrintLongLine(int nLine, qint64 nOffset, qint64 nBytes)
+{
+    const EEncoding encoding = m_lineScanner.Encoding();
+    const int nEnd = m_arrLines.HasFlag(nLine, CLineIndex::CrLf) ? 2 : 1;
+    const qint64 nText = nBytes - nEnd * TextCodec::UnitBytes(encoding);
+    CTextPieces pieces(CTextPieces::FileReader(*m_pFile), nOffset, nText, encoding);
+    PrintLineNumber(nLine);
+    while (!pieces.AtEnd() && m_output.State() == CPrintOutput::EState::Open && !m_bStop)
+        PrintText(pieces.Next());
+    m_output.Write("\n");
+    return pieces.Done() == nText;
+}
+
+void CLogPrinter::PrintLineNumber(int nLine)
+{
+    if (m_bLineNumbers)
+        m_output.WriteLineNumber(nLine + 1);
+    m_bPrinted = true;
+}
+
+// UTF-8 text shows as its own bytes when it is ASCII, but for its TABs;
+// other text is decoded as the view decodes it.
+void CLogPrinter::PrintText(QByteArrayView text)
+{
+    const EEncoding encoding = m_lineScanner.Encoding();
     if (encoding != EEncoding::Utf8 || !IsAscii(text)) {
         m_output.Write(TextCodec::Decode(encoding, text).toUtf8());
-        m_output.Write("\n");
         return;
     }
     for (qsizetype nTab = text.indexOf('\t'); nTab >= 0; nTab = text.indexOf('\t')) {
@@ -170,5 +200,4 @@ void CLogPrinter::PrintLine(int nLine, QByteArrayView line)
         text = text.sliced(nTab + 1);
     }
     m_output.Write(text);
-    m_output.Write("\n");
 }

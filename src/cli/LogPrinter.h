@@ -51,6 +51,12 @@ private:
     void PrintLines(int nFrom, int nTo);
     // Prints line nLine from its bytes in the file, line end included.
     void PrintLine(int nLine, QByteArrayView line);
+    // Prints line nLine, of nBytes at nOffset, a piece at a time; false when
+    // the file no longer holds it all.
+    bool PrintLongLine(int nLine, qint64 nOffset, qint64 nBytes);
+    void PrintLineNumber(int nLine);
+    // Prints a line's text, or a piece of it cut between characters.
+    void PrintText(QByteArrayView text);
 
     CPrintOutput& m_output;
     bool m_bLineNumbers;

@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cstring>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -162,6 +163,7 @@ qint64 CLogFile::SizeAtPath(const QString& strPath)
 
 qint64 CLogFile::ReadAt(qint64 nOffset, char* buffer, qint64 nMax)
 {
+    m_nLargestRead = std::max(m_nLargestRead, nMax);
     const qint64 nFromFile = m_added.isEmpty() ? nMax : qBound(qint64(0), m_nAddedAt - nOffset, nMax);
     qint64 nRead = 0;
     if (nFromFile > 0 && m_file.seek(nOffset))

@@ -33,6 +33,8 @@ public:
 
     // Reads up to nMax bytes at nOffset; returns the count, 0 at the end.
     qint64 ReadAt(qint64 nOffset, char* buffer, qint64 nMax);
+    // The most bytes one read asked for: a reader's buffer is that large.
+    qint64 LargestRead() const { return m_nLargestRead; }
 
     // From now on the file reads as if it ended with lineEnd at nOffset:
     // the line end that the last line of a finished file lacks.
@@ -50,4 +52,5 @@ private:
     quint64 m_nInode = 0;
     qint64 m_nAddedAt = 0;
     QByteArray m_added;
+    qint64 m_nLargestRead = 0;
 };

@@ -169,7 +169,7 @@ void CLogStore::StoreLine(const SScannedLine& line)
 
     // Only lines whose bytes cannot tell their length (non-ASCII text cut by
     // a read) are read back to be measured.
-    const int nUnits = line.nUnits >= 0 ? line.nUnits : LineTextLength(nIndex);
+    const int nUnits = line.nUnits >= 0 ? std::min(line.nUnits, kMaxColumns) : LineTextLength(nIndex);
     if (nUnits > m_nMaxLineLen) {
         m_nMaxLineLen = nUnits;
         OnMaxLineLenGrown();
@@ -239,11 +239,14 @@ QString CLogStore::LineText(int i) const
 int CLogStore::LineTextLength(int i) const
 {
     const CLongLineCache::SLine range = TextRange(i);
+    qint64 nLength = 0;
     if (m_arrLines.HasFlag(i, CLineIndex::Plain))
-        return int(range.nBytes);
-    if (range.nBytes > kLongLineBytes)
-        return int(m_longLines.Length(range, Reader()));
-    return int(LineText(i).size());
+        nLength = range.nBytes;
+    else if (range.nBytes > kLongLineBytes)
+        nLength = m_longLines.Length(range, Reader());
+    else
+        nLength = LineText(i).size();
+    return int(std::min<qint64>(nLength, kMaxColumns));
 }
 
 CLogStore::STextSlice CLogStore::LineTextSlice(int i, int nFirstCol, int nCols) const
@@ -258,6 +261,27 @@ CLogStore::STextSlice CLogStore::LineTextSlice(int i, int nFirstCol, int nCols) 
         return {m_longLines.Slice(range, nFirstCol, nCols, Reader()), m_longLines.Length(range, Reader())};
     const QString strText = LineText(i);
     return {strText.mid(nFirstCol, nCols), strText.size()};
+}
+
+void CLogStore::ForEachTextPiece(int i, qint64 nFromCol, const CLongLineCache::PieceTaker& take) const
+{
+    const CLongLineCache::SLine range = TextRange(i);
+    // The first piece handed out starts at nFromCol.
+    const auto takeFrom = [&](qint64 nCol, QStringView text) {
+        const qint64 nSkip = std::clamp<qint64>(nFromCol - nCol, 0, text.size());
+        return take(nCol + nSkip, text.sliced(nSkip));
+    };
+    if (m_arrLines.HasFlag(i, CLineIndex::Plain)) {
+        for (qint64 nCol = nFromCol; nCol < range.nBytes; nCol += kReadBlock) {
+            const QByteArray bytes = ReadBytes(range.nStart + nCol, std::min(kReadBlock, range.nBytes - nCol));
+            if (bytes.isEmpty() || !take(nCol, QString::fromLatin1(bytes)))
+                return;
+        }
+    } else if (range.nBytes > kLongLineBytes) {
+        m_longLines.ForEachPiece(range, nFromCol, Reader(), takeFrom);
+    } else {
+        takeFrom(0, LineText(i));
+    }
 }
 
 CLongLineCache::Reader CLogStore::Reader() const

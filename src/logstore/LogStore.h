@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <climits>
 #include <limits>
 #include <memory>
 
@@ -21,6 +22,9 @@ class CLogStore
 public:
     // Line indices are int: a file of more lines cannot be held.
     static constexpr int kMaxLines = std::numeric_limits<int>::max();
+    // Columns are ints: a line's columns from this one on cannot be shown,
+    // and the margin keeps a column plus a screen's width of columns in range.
+    static constexpr int kMaxColumns = INT_MAX - (1 << 16);
 
     CLogStore();
     virtual ~CLogStore();
@@ -64,7 +68,8 @@ public:
     // The stored line i (0 <= i < m_arrLines.size()), decoded from the file.
     CLine Line(int i) const;
     QString LineText(int i) const;
-    // Length of LineText(i), without decoding lines whose bytes tell it.
+    // Length of LineText(i), without decoding lines whose bytes tell it;
+    // kMaxColumns for a longer line.
     int LineTextLength(int i) const;
 
     // Columns [nFirstCol, nFirstCol + nCols) of LineText(i) and the whole
@@ -75,6 +80,9 @@ public:
         qint64 nLength = 0;
     };
     STextSlice LineTextSlice(int i, int nFirstCol, int nCols) const;
+    // LineText(i) from column nFromCol on, a piece of at most about a read
+    // block at a time with the column it starts at, until take returns false.
+    void ForEachTextPiece(int i, qint64 nFromCol, const CLongLineCache::PieceTaker& take) const;
     int EntryStart(int i) const { return m_arrLines.EntryStart(i); }
     // Number of continuation lines of the entry whose first line is i.
     int ContCount(int i) const;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "logstore/TextCodec.h"
+#include "logstore/TextPieces.h"
 
-#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
@@ -16,10 +16,9 @@
 class CLongLineCache
 {
 public:
-    static constexpr qint64 kPieceBytes = 1 << 20;
-
-    // Reads nBytes of the file at nOffset.
-    using Reader = std::function<QByteArray(qint64 nOffset, qint64 nBytes)>;
+    using Reader = CTextPieces::Reader;
+    // Takes a decoded piece and the column it starts at; false stops.
+    using PieceTaker = std::function<bool(qint64 nColumn, QStringView text)>;
 
     // A line's text: nBytes at file offset nStart, in the given encoding.
     struct SLine
@@ -34,6 +33,9 @@ public:
     QString Slice(const SLine& line, qint64 nFirstCol, qint64 nCols, const Reader& read);
     // Length of the line's decoded text.
     qint64 Length(const SLine& line, const Reader& read);
+    // The line's decoded text in pieces, in order, from the piece holding
+    // column nFromCol on, until take returns false.
+    void ForEachPiece(const SLine& line, qint64 nFromCol, const Reader& read, const PieceTaker& take);
 
     void Clear() { m_pieces.clear(); }
 

@@ -23,7 +23,13 @@ int UnitBytes(EEncoding encoding);
 QByteArrayView LineFeed(EEncoding encoding);
 
 // Decodes the raw bytes of a line's text as the view shows it: invalid
-// UTF-8 becomes U+FFFD, every TAB becomes four spaces.
+// UTF-8 and unpaired UTF-16 surrogates become U+FFFD, every TAB becomes
+// four spaces.
 QString Decode(EEncoding encoding, QByteArrayView raw);
+
+// Where text cut at or before byte nCut of bytes decodes as its part of the
+// whole: never inside a character, nor right before a byte-order mark,
+// which decoding drops at a text's start.
+qsizetype PieceEnd(QByteArrayView bytes, qsizetype nCut, EEncoding encoding);
 
 } // namespace TextCodec

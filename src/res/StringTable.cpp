@@ -42,6 +42,7 @@ const QHash<int, QString>& Table()
         {131, QStringLiteral("Supprimer le marqueur de début")},
         {132, QStringLiteral("Fichier trop grand : plus de 2 147 483 647 lignes")},
         {133, QStringLiteral("Fichier modifié pendant sa lecture")},
+        {134, QStringLiteral("Ce texte va au-delà de la colonne %1, la dernière que Tarnwell peut afficher : il n'est pas sélectionné.")},
     };
     return table;
 }

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Every text the program shows, keyed by its fixed number (101 to 133).
+// Every text the program shows, keyed by its fixed number (101 to 134).
 namespace StringTable {
 
 enum Id {
@@ -16,8 +16,9 @@ enum Id {
     IDS_FILE_RESET = 108,
     IDS_TOO_MANY_LINES = 132,
     IDS_FILE_CHANGED = 133,
+    IDS_PAST_LAST_COLUMN = 134,
     IDS_FIRST = IDS_ABOUTBOX,
-    IDS_LAST = 133,
+    IDS_LAST = 134,
 };
 
 // The text of string `id`, or an empty string for an unknown number.

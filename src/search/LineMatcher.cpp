@@ -38,6 +38,22 @@ int Rarity(char c)
     return n == std::string_view::npos ? int(kByFrequency.size()) : int(n);
 }
 
+// A line's decoded text seen a piece at a time: each piece after the end
+// of the one before that an occurrence across the cut would start in.
+struct SPieceWindow
+{
+    QString strText;
+    qint64 nColumn = 0;  // of strText's first character
+
+    void Push(QStringView piece, qsizetype nNeedle)
+    {
+        const qsizetype nKeep = std::min(strText.size(), nNeedle - 1);
+        nColumn += strText.size() - nKeep;
+        strText = strText.right(nKeep);
+        strText += piece;
+    }
+};
+
 } // namespace
 
 struct CLineMatcher::SScan
@@ -110,6 +126,28 @@ void CLineMatcher::FindMatchColumns(QList<int>& arrCols, QStringView strText, QS
         arrCols.append(int(c));
 }
 
+bool CLineMatcher::FindMatchColumns(QList<int>& arrCols, const CLogStore& store, int nLine, QStringView strNeedle)
+{
+    arrCols.clear();
+    if (strNeedle.isEmpty())
+        return true;
+    SPieceWindow window;
+    bool bFits = true;
+    store.ForEachTextPiece(nLine, 0, [&](qint64, QStringView text) {
+        window.Push(text, strNeedle.size());
+        const QString& strText = window.strText;
+        for (qsizetype c = strText.indexOf(strNeedle); c >= 0; c = strText.indexOf(strNeedle, c + 1)) {
+            if (window.nColumn + c + strNeedle.size() > CLogStore::kMaxColumns) {
+                bFits = false;
+                return false;
+            }
+            arrCols.append(int(window.nColumn + c));
+        }
+        return true;
+    });
+    return bFits;
+}
+
 bool CLineMatcher::LineMatches(int nLine, int nPos) const
 {
     const CLineIndex& index = m_store.m_arrLines;
@@ -117,6 +155,12 @@ bool CLineMatcher::LineMatches(int nLine, int nPos) const
         return false;
     const EEncoding encoding = m_store.m_lineScanner.Encoding();
     const quint8 nFlags = index.Flags(nLine);
+    if (index.LineBytes(nLine) > kBlockBytes) {
+        SScan scan;
+        scan.pFile = m_store.m_pFile.get();
+        scan.encoding = encoding;
+        return LongLineMatches(scan, nLine, index.LineStart(nLine), nPos);
+    }
     const qint64 nText = TextBytes(index.LineBytes(nLine), nFlags, encoding);
     QByteArray text(nText, Qt::Uninitialized);
     if (m_store.m_pFile->ReadAt(index.LineStart(nLine), text.data(), nText) != nText)
@@ -276,6 +320,8 @@ bool CLineMatcher::LongLineMatches(SScan& scan, int nLine, qint64 nStart, int nP
 {
     const quint8 nFlags = m_store.m_arrLines.Flags(nLine);
     const qint64 nText = TextBytes(m_store.m_arrLines.LineBytes(nLine), nFlags, scan.encoding);
+    if (scan.buffer.isEmpty())
+        scan.buffer.resize(kBlockBytes);
     if (scan.encoding == EEncoding::Utf8 && !m_key.isEmpty()) {
         // Blocks overlap by the key's length less one: a hit cut by the end
         // of one block lies whole in the next.
@@ -292,10 +338,26 @@ bool CLineMatcher::LongLineMatches(SScan& scan, int nLine, qint64 nStart, int nP
         if (KeyHitDecides(nPos))
             return true;
     }
-    QByteArray text(nText, Qt::Uninitialized);
-    if (scan.pFile->ReadAt(nStart, text.data(), nText) != nText)
-        return false;
-    return TextMatches(text, scan.encoding, nFlags, nPos);
+    CTextPieces pieces(CTextPieces::FileReader(*scan.pFile), nStart, nText, scan.encoding);
+    return PiecesMatch(pieces, nPos);
+}
+
+bool CLineMatcher::PiecesMatch(CTextPieces& pieces, int nPos) const
+{
+    const qsizetype nNeedle = m_strNeedle.size();
+    SPieceWindow window;
+    for (QByteArray bytes = pieces.Next(); !bytes.isEmpty(); bytes = pieces.Next()) {
+        window.Push(TextCodec::Decode(pieces.Encoding(), bytes), nNeedle);
+        const QStringView text(window.strText);
+        if (nPos < 0) {
+            if (text.contains(m_strNeedle))
+                return true;
+        } else if (window.nColumn + text.size() >= nPos + nNeedle) {
+            // The window starts at nPos or before: nothing from nPos was dropped.
+            return text.sliced(nPos - window.nColumn).startsWith(m_strNeedle);
+        }
+    }
+    return false;
 }
 
 bool CLineMatcher::TextMatches(QByteArrayView text, EEncoding encoding, quint8 nFlags, int nPos) const

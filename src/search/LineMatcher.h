@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logstore/TextCodec.h"
+#include "logstore/TextPieces.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,6 +25,10 @@ public:
     // Replaces arrCols with the start column of every occurrence of
     // strNeedle in strText, ascending; strNeedle must not be empty.
     static void FindMatchColumns(QList<int>& arrCols, QStringView strText, QStringView strNeedle);
+    // The same in line nLine of the store, read a piece at a time, listing
+    // only the occurrences that end by CLogStore::kMaxColumns: false when
+    // one lies beyond.
+    static bool FindMatchColumns(QList<int>& arrCols, const CLogStore& store, int nLine, QStringView strNeedle);
 
     // Whether line i contains the needle; with nPos >= 0, whether one
     // occurrence starts exactly at column nPos.
@@ -60,6 +65,9 @@ private:
     void ScanLines(SScan& scan, int nFrom, int nTo, int nPos, QList<int>& arrOut) const;
     void ScanBlock(const SScan& scan, int nFirst, int nPos, QList<int>& arrOut) const;
     bool LongLineMatches(SScan& scan, int nLine, qint64 nStart, int nPos) const;
+    // Whether the text decoded from pieces matches, reading no further than
+    // it must.
+    bool PiecesMatch(CTextPieces& pieces, int nPos) const;
     // Whether a line matches, from the bytes of its text alone.
     bool TextMatches(QByteArrayView text, EEncoding encoding, quint8 nFlags, int nPos) const;
     bool IsCandidate(quint8 nFlags, int nPos) const;

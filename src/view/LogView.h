@@ -134,7 +134,12 @@ private:
     void ToggleMark(int nLine);
 
     void Search(bool bText, bool bForward);
-    void ExamineRow(int nRow, const QString& strNeedle);
+    // Lists the occurrences of the row that the view can show; false when
+    // one lies past the last column.
+    bool ExamineRow(int nRow, const QString& strNeedle);
+    // Selects a row whose occurrences all lie past the last column, and says why no text is selected.
+    void SelectRowWithoutText(int nRow);
+    void TellPastLastColumn();
     int FindRow(const CLineMatcher& matcher, int nFromRow, int nToRow, bool bText) const;
     void AcceptOccurrence(int nRow, int nIndex, const QString& strNeedle, bool bForward);
     // The row that shows line nLine, -1 when the filter hides it.

@@ -5,6 +5,40 @@
 
 #include <QMouseEvent>
 
+namespace {
+
+// A double click reads a line this many columns at a time to find the
+// spaces around the word: a word of any length costs bounded memory.
+constexpr int kWordWindow = 1 << 20;
+
+// The column of the first space of line nLine at or after nFrom, or the
+// line's end; stops looking once past the last column.
+qint64 SpaceFrom(const CLogStore& store, int nLine, qint64 nFrom)
+{
+    qint64 nSpace = nFrom;
+    store.ForEachTextPiece(nLine, nFrom, [&nSpace](qint64 nCol, QStringView text) {
+        const qsizetype nFound = text.indexOf(u' ');
+        nSpace = nCol + (nFound >= 0 ? nFound : text.size());
+        return nFound < 0 && nSpace <= CLogStore::kMaxColumns;
+    });
+    return nSpace;
+}
+
+// The column of the last space of line nLine before nTo, or -1.
+int SpaceBefore(const CLogStore& store, int nLine, int nTo)
+{
+    while (nTo > 0) {
+        const int nFrom = qMax(0, nTo - kWordWindow);
+        const qsizetype nFound = store.LineTextSlice(nLine, nFrom, nTo - nFrom).strText.lastIndexOf(u' ');
+        if (nFound >= 0)
+            return nFrom + int(nFound);
+        nTo = nFrom;
+    }
+    return -1;
+}
+
+} // namespace
+
 int CLogView::HitRow(int y) const
 {
     return y / m_nLineHeight + m_nTopRow;
@@ -34,8 +68,11 @@ int CLogView::RowTextLength(int nRow) const
 // from the selected occurrence.
 void CLogView::TakeOverSelection()
 {
-    const QString strRow = IsOnRow(m_nSelRow) ? LineText(RowToLine(m_nSelRow)) : QString();
-    const QString strSel = strRow.mid(m_nSelStartCol, m_nSelEndCol - m_nSelStartCol + 1);
+    const int nLine = IsOnRow(m_nSelRow) ? RowToLine(m_nSelRow) : -1;
+    const int nSelCols = m_nSelEndCol - m_nSelStartCol + 1;
+    const QString strSel = nLine >= 0 && m_nSelStartCol >= 0 && nSelCols > 0
+        ? LineTextSlice(nLine, m_nSelStartCol, nSelCols).strText
+        : QString();
     if (!strSel.isEmpty()) {
         m_host.SetSearchText(strSel);
         m_host.UpdateSearchControls();
@@ -47,7 +84,7 @@ void CLogView::TakeOverSelection()
     if (strSel.isEmpty())
         m_arrMatchCols.clear();
     else
-        CLineMatcher::FindMatchColumns(m_arrMatchCols, strRow, strSel);
+        CLineMatcher::FindMatchColumns(m_arrMatchCols, *this, nLine, strSel);
     m_nMatchEntry = m_nFoundEntry = RowEntryKey(m_nSelRow);
     m_nMatchIndex = int(m_arrMatchCols.indexOf(m_nSelStartCol));
     if (m_nMatchIndex < 0)
@@ -189,18 +226,22 @@ void CLogView::mouseDoubleClickEvent(QMouseEvent* pEvent)
 
 // Words are separated by spaces only: a log's words include punctuation.
 // A double click on a space starts the word at the next column.
+// The word's end is looked for first: a word running past the last column
+// is refused before its start is read.
 void CLogView::SelectWordAt(int nCol)
 {
-    const QString strText = LineText(RowToLine(m_nSelRow));
-    int nStart = nCol;
-    while (nStart >= 0 && strText[nStart] != u' ')
-        --nStart;
-    ++nStart;
-    int nEnd = nStart;
-    while (nEnd < strText.size() && strText[nEnd] != u' ')
-        ++nEnd;
-    m_nSelStartCol = nStart;
-    m_nSelEndCol = nEnd - 1;
+    const int nLine = RowToLine(m_nSelRow);
+    qint64 nEnd = SpaceFrom(*this, nLine, nCol);
+    const bool bOnSpace = nEnd == nCol;
+    if (bOnSpace)
+        nEnd = SpaceFrom(*this, nLine, nCol + 1);
+    if (nEnd > kMaxColumns) {
+        ClearTextSelection();
+        TellPastLastColumn();
+        return;
+    }
+    m_nSelStartCol = bOnSpace ? nCol + 1 : SpaceBefore(*this, nLine, nCol) + 1;
+    m_nSelEndCol = int(nEnd) - 1;
     m_bHasSel = true;
     TakeOverSelection();
 }

@@ -1,15 +1,42 @@
 #include "view/LogView.h"
 
+#include "res/StringTable.h"
 #include "search/LineMatcher.h"
 #include "search/SearchText.h"
 #include "view/LogViewHost.h"
+#include "view/Prompter.h"
+
+#include <QLocale>
 
 #include <algorithm>
 
-void CLogView::ExamineRow(int nRow, const QString& strNeedle)
+bool CLogView::ExamineRow(int nRow, const QString& strNeedle)
 {
-    CLineMatcher::FindMatchColumns(m_arrMatchCols, LineText(RowToLine(nRow)), strNeedle);
     m_nMatchEntry = RowEntryKey(nRow);
+    return CLineMatcher::FindMatchColumns(m_arrMatchCols, *this, RowToLine(nRow), strNeedle);
+}
+
+void CLogView::SelectRowWithoutText(int nRow)
+{
+    ClearTextSelection();
+    m_nSelRow = nRow;
+    // An entry search goes on past it.
+    m_nFoundEntry = m_nMatchEntry;
+    EnsureRowVisible(nRow);
+    Repaint();
+    TellPastLastColumn();
+}
+
+void CLogView::TellPastLastColumn()
+{
+    // No follow tick while the box is up.
+    const bool bFollowing = m_followTimer.isActive();
+    m_followTimer.stop();
+    const QString strColumn = QLocale(QLocale::French).toString(kMaxColumns);
+    m_prompter.ShowError(this, StringTable::Load(StringTable::IDS_PAST_LAST_COLUMN).arg(strColumn),
+                         StringTable::Load(StringTable::IDS_ERROR_CAPTION));
+    if (bFollowing)
+        m_followTimer.start(kFollowPeriodMs, this);
 }
 
 int CLogView::LineToRow(int nLine) const
@@ -76,10 +103,15 @@ void CLogView::Search(bool bText, bool bForward)
             nFound = FindRow(matcher, nRows - 1, nSel + 1, bText);
     }
     if (nFound < 0) {
-        ExamineRow(nSel, strNeedle);
+        if (!ExamineRow(nSel, strNeedle))
+            TellPastLastColumn();
         return;
     }
     ExamineRow(nFound, strNeedle);
+    if (m_arrMatchCols.isEmpty()) {
+        SelectRowWithoutText(nFound);
+        return;
+    }
     AcceptOccurrence(nFound, bForward ? 0 : int(m_arrMatchCols.size()) - 1, strNeedle, bForward);
 }
 
