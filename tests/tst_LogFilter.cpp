@@ -86,7 +86,6 @@ void TestLogFilter::keepsWholeEntries()
     CLogView& view = fixture.view;
     QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("keep.log"), log)));
     fixture.host.m_strFilter = text;
-    fixture.host.m_nFilterPos = pos;
     view.ApplyFilter(pos);
     QVERIFY(view.m_bFiltered);
     QCOMPARE(view.m_arrFiltered, rows);
@@ -234,7 +233,6 @@ void TestLogFilter::appendedLines()
     const QString strPath = m_files.Write(QStringLiteral("append.log"), kThreeEntriesLog);
     QVERIFY(view.LoadLog(strPath));
     fixture.host.m_strFilter = QStringLiteral("target");
-    fixture.host.m_nFilterPos = pos;
     view.ApplyFilter(pos);
     const QList<int> before = view.m_arrFiltered;
     m_files.Append(strPath, "2021-01-05 target new\n  cont of passing\n2021-01-06 other\n  cont\n  has target\n");

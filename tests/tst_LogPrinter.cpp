@@ -219,7 +219,6 @@ void TestLogPrinter::sameRowsAsTheView()
     QVERIFY(fixture.view.LoadLog(strPath));
     if (!text.isEmpty()) {
         fixture.host.m_strFilter = text;
-        fixture.host.m_nFilterPos = pos;
         fixture.view.ApplyFilter(pos);
     }
     SPrinter printer(text, pos, numbers);
@@ -257,7 +256,6 @@ void TestLogPrinter::appendedLikeTheView()
     QVERIFY(view.LoadLog(strPath));
     if (!text.isEmpty()) {
         fixture.host.m_strFilter = text;
-        fixture.host.m_nFilterPos = pos;
         view.ApplyFilter(pos);
     }
     SPrinter printer(text, pos, true);
@@ -302,7 +300,6 @@ void TestLogPrinter::lastLineWithoutLineFeed()
     QVERIFY(fixture.view.LoadLog(m_files.Write(QStringLiteral("ended.log"), log + lineFeed)));
     if (!text.isEmpty()) {
         fixture.host.m_strFilter = text;
-        fixture.host.m_nFilterPos = pos;
         fixture.view.ApplyFilter(pos);
     }
     SPrinter printer(text, pos, true);

@@ -93,7 +93,6 @@ void TestStressFollow::writerWhileFollowing()
     SViewFixture fixture;
     CLogView& view = fixture.view;
     fixture.host.m_strFilter = QString::fromLatin1(CStressLog::kFilterText);
-    fixture.host.m_nFilterPos = filterPos;
     fixture.prompter.m_yesNoAnswers = QList<bool>(1000, true);
     const QString strPath = m_files.Write(QStringLiteral("stress-%1.log").arg(seed), QByteArray());
 

@@ -1,7 +1,5 @@
-#include "ScriptedPrompter.h"
-#include "TestFiles.h"
+#include "DialogFixture.h"
 #include "app/DialogUnits.h"
-#include "app/TarnwellDlg.h"
 #include "logstore/LogFile.h"
 #include "res/DialogTemplate.h"
 
@@ -9,7 +7,6 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QTest>
 
 #include <cstdio>
@@ -28,7 +25,7 @@ const QList<int> kBegin = {IDC_BEGIN, IDC_BEGIN_REMOVE};
 
 } // namespace
 
-class TestTarnwellDlg : public QObject
+class TestTarnwellDlg : public QObject, private CDialogFixture
 {
     Q_OBJECT
 
@@ -59,28 +56,20 @@ private:
     QPoint MarksPoint(int nRow) const;
     QList<int> EnabledControls();
 
-    QTemporaryDir m_settingsDir;
-    CTestFiles m_files;
     QString m_strLogA;
     QString m_strLogB;
-    std::unique_ptr<CScriptedPrompter> m_pPrompter;
-    std::unique_ptr<CTarnwellDlg> m_pDlg;
 };
 
 void TestTarnwellDlg::initTestCase()
 {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
     m_strLogA = m_files.WriteLines(QStringLiteral("a.log"), 40);
     m_strLogB = m_files.WriteLines(QStringLiteral("b.log"), 3);
 }
 
 void TestTarnwellDlg::init()
 {
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tarnwell"), QStringLiteral("Filter")).clear();
-    m_pPrompter = std::make_unique<CScriptedPrompter>();
-    m_pDlg = std::make_unique<CTarnwellDlg>(*m_pPrompter);
-    m_pDlg->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pDlg.get()));
+    Settings().clear();
+    QVERIFY(Start());
 }
 
 void TestTarnwellDlg::cleanup()
@@ -319,8 +308,7 @@ void TestTarnwellDlg::Apply(const QString& strStep)
     } else if (strStep.startsWith(u"type ")) {
         QTest::keyClicks(&dlg.m_editSearch, strStep.mid(5));
     } else if (strStep.startsWith(u"stored ")) {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tarnwell"), QStringLiteral("Filter"))
-            .setValue(QStringLiteral("FilterText"), strArg);
+        Settings().setValue(QStringLiteral("FilterText"), strArg);
     } else if (strStep == u"check") {
         dlg.m_chkPosition.click();
     } else if (strStep == u"filter") {

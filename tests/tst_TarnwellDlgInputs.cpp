@@ -1,8 +1,5 @@
-#include "ScriptedPrompter.h"
-#include "TestFiles.h"
-#include "app/TarnwellDlg.h"
+#include "DialogFixture.h"
 
-#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -28,7 +25,7 @@ QColor BackgroundOf(QLineEdit& edit)
 
 } // namespace
 
-class TestTarnwellDlgInputs : public QObject
+class TestTarnwellDlgInputs : public QObject, private CDialogFixture
 {
     Q_OBJECT
 
@@ -47,37 +44,30 @@ private slots:
     void enterReleaseSearchesForward_data();
     void enterReleaseSearchesForward();
     void filterButtonShowsTheFilterWhileHeld();
+    void filterButtonReleasedElsewhereRestores();
     void filterWithoutPositionLeavesThePosition();
     void selectedTextBecomesTheSearchText();
 
 private:
     CTarnwellDlg& Dlg() { return *m_pDlg; }
     void ApplyFilter(const QString& strText, const QString& strPosition);
-
-    QTemporaryDir m_settingsDir;
-    CTestFiles m_files;
-    CScriptedPrompter m_prompter;
-    std::unique_ptr<CTarnwellDlg> m_pDlg;
 };
 
 void TestTarnwellDlgInputs::initTestCase()
 {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
     m_files.WriteLines(QStringLiteral("a.log"), 40);
 }
 
 void TestTarnwellDlgInputs::init()
 {
-    m_pDlg = std::make_unique<CTarnwellDlg>(m_prompter);
-    m_pDlg->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pDlg.get()));
+    QVERIFY(Start());
     m_pDlg->OpenLog(m_files.Path(QStringLiteral("a.log")));
     QCOMPARE(m_pDlg->m_wndLogView.m_arrLines.size(), 40);
 }
 
 void TestTarnwellDlgInputs::cleanup()
 {
-    QVERIFY(m_prompter.m_asked.isEmpty());
+    QVERIFY(m_pPrompter->m_asked.isEmpty());
     m_pDlg.reset();
 }
 
@@ -227,6 +217,41 @@ void TestTarnwellDlgInputs::filterButtonShowsTheFilterWhileHeld()
     QCOMPARE(dlg.m_editSearch.text(), QStringLiteral("xyz"));
     QCOMPARE(dlg.m_editPosition.text(), QString());
     QVERIFY(!dlg.m_editPosition.isEnabled());
+    QCOMPARE(BackgroundOf(dlg.m_editSearch), normal);
+    QCOMPARE(BackgroundOf(dlg.m_editPosition), normal);
+    QCOMPARE(dlg.m_strFilterText, QStringLiteral("abc"));
+}
+
+// Through the window, as the pointer really moves: the held button keeps
+// the filter shown off its area, and the release outside still restores.
+void TestTarnwellDlgInputs::filterButtonReleasedElsewhereRestores()
+{
+    CTarnwellDlg& dlg = Dlg();
+    ApplyFilter(QStringLiteral("abc"), QStringLiteral("5"));
+    dlg.m_editSearch.selectAll();
+    Type(&dlg.m_editSearch, QStringLiteral("xyz"));
+    dlg.m_editPosition.selectAll();
+    Type(&dlg.m_editPosition, QStringLiteral("12"));
+    const QColor normal = dlg.m_crEditBack;
+    QCOMPARE(normal, dlg.m_crEditNormal);
+    QWindow* pWindow = dlg.windowHandle();
+    const QPoint ptButton = dlg.m_btnFilterTextView.geometry().center();
+    const QPoint ptOutside = dlg.m_wndLogView.geometry().center();
+    QVERIFY(!dlg.m_btnFilterTextView.geometry().contains(ptOutside));
+
+    QTest::mousePress(pWindow, Qt::LeftButton, Qt::NoModifier, ptButton);
+    QVERIFY(dlg.m_btnFilterTextView.isDown());
+    QTest::mouseMove(pWindow, ptOutside);
+    QVERIFY(!dlg.m_btnFilterTextView.isDown());
+    QCOMPARE(dlg.m_editSearch.text(), QStringLiteral("abc"));
+    QCOMPARE(dlg.m_editPosition.text(), QStringLiteral("5"));
+    QCOMPARE(BackgroundOf(dlg.m_editSearch), kFilterGreen);
+
+    QTest::mouseRelease(pWindow, Qt::LeftButton, Qt::NoModifier, ptOutside);
+    QCOMPARE(dlg.m_editSearch.text(), QStringLiteral("xyz"));
+    QCOMPARE(dlg.m_editPosition.text(), QStringLiteral("12"));
+    QVERIFY(dlg.m_editPosition.isEnabled());
+    QCOMPARE(dlg.m_crEditBack, normal);
     QCOMPARE(BackgroundOf(dlg.m_editSearch), normal);
     QCOMPARE(BackgroundOf(dlg.m_editPosition), normal);
     QCOMPARE(dlg.m_strFilterText, QStringLiteral("abc"));

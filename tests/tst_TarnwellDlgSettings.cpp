@@ -1,23 +1,10 @@
-#include "ScriptedPrompter.h"
-#include "TestFiles.h"
-#include "app/TarnwellDlg.h"
+#include "DialogFixture.h"
 #include "search/SearchText.h"
 
 #include <QFile>
-#include <QSettings>
 #include <QTest>
 
-namespace {
-
-QSettings Store()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(CTarnwellDlg::kSettingsOrganization),
-                     QString::fromLatin1(CTarnwellDlg::kSettingsApplication));
-}
-
-} // namespace
-
-class TestTarnwellDlgSettings : public QObject
+class TestTarnwellDlgSettings : public QObject, private CDialogFixture
 {
     Q_OBJECT
 
@@ -32,49 +19,38 @@ private slots:
     void blankReloadClearsThePosition();
     void damagedStoreReadsAsMissing_data();
     void damagedStoreReadsAsMissing();
-    void saveMendsADamagedStore();
+    void saveMendsADamagedSettings();
     void valuesAreReadAfresh();
 
 private:
-    std::unique_ptr<CTarnwellDlg> NewDialog();
+    std::unique_ptr<CTarnwellDlg> NewLoadedDialog();
     void Input(CTarnwellDlg& dlg, const QString& strText, const QString& strPosition);
-    QString StorePath() const;
 
-    QTemporaryDir m_settingsDir;
-    CTestFiles m_files;
     QString m_strLog;
-    CScriptedPrompter m_prompter;
-    std::unique_ptr<CTarnwellDlg> m_pDlg;
 };
 
 void TestTarnwellDlgSettings::initTestCase()
 {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
     m_strLog = m_files.WriteLines(QStringLiteral("a.log"), 10);
 }
 
 void TestTarnwellDlgSettings::init()
 {
-    QFile::remove(StorePath());
-    m_pDlg = NewDialog();
+    QFile::remove(SettingsPath());
+    QVERIFY(Start());
+    m_pDlg->OpenLog(m_strLog);
 }
 
 void TestTarnwellDlgSettings::cleanup()
 {
-    QVERIFY(m_prompter.m_asked.isEmpty());
+    QVERIFY(m_pPrompter->m_asked.isEmpty());
     m_pDlg.reset();
 }
 
-QString TestTarnwellDlgSettings::StorePath() const
-{
-    return m_settingsDir.filePath(QStringLiteral("Tarnwell/Filter.conf"));
-}
-
 // A dialog with the log loaded, as in a fresh run of the program.
-std::unique_ptr<CTarnwellDlg> TestTarnwellDlgSettings::NewDialog()
+std::unique_ptr<CTarnwellDlg> TestTarnwellDlgSettings::NewLoadedDialog()
 {
-    auto pDlg = std::make_unique<CTarnwellDlg>(m_prompter);
-    pDlg->show();
+    std::unique_ptr<CTarnwellDlg> pDlg = NewDialog();
     pDlg->OpenLog(m_strLog);
     return pDlg;
 }
@@ -117,8 +93,8 @@ void TestTarnwellDlgSettings::saveAndReload()
     CTarnwellDlg& dlg = *m_pDlg;
     Input(dlg, strText, strPosition);
     dlg.m_btnSettingSave.click();
-    QCOMPARE(Store().value(QStringLiteral("FilterText")).toString(), strText);
-    QCOMPARE(Store().value(QStringLiteral("Offset")).toInt(), nOffset);
+    QCOMPARE(Settings().value(QStringLiteral("FilterText")).toString(), strText);
+    QCOMPARE(Settings().value(QStringLiteral("Offset")).toInt(), nOffset);
     QCOMPARE(dlg.m_btnSettingLoad.isEnabled(), !strText.isEmpty());
 
     Input(dlg, QStringLiteral("other"), QString());
@@ -136,7 +112,7 @@ void TestTarnwellDlgSettings::saveAndReload()
 
     // A later run finds the text stored.
     m_pDlg.reset();
-    m_pDlg = NewDialog();
+    m_pDlg = NewLoadedDialog();
     QCOMPARE(m_pDlg->m_btnSettingLoad.isEnabled(), !strText.isEmpty());
 }
 
@@ -146,7 +122,7 @@ void TestTarnwellDlgSettings::uncheckedBoxSavesNoPosition()
     Input(dlg, QStringLiteral("abc"), QStringLiteral("7"));
     dlg.m_chkPosition.click();
     dlg.m_btnSettingSave.click();
-    QCOMPARE(Store().value(QStringLiteral("Offset")).toInt(), -1);
+    QCOMPARE(Settings().value(QStringLiteral("Offset")).toInt(), -1);
     dlg.m_btnSettingLoad.click();
     QCOMPARE(dlg.m_editPosition.text(), QString());
     QVERIFY(!dlg.m_chkPosition.isChecked());
@@ -155,8 +131,8 @@ void TestTarnwellDlgSettings::uncheckedBoxSavesNoPosition()
 // A reloaded position goes again when the reloaded text is blank.
 void TestTarnwellDlgSettings::blankReloadClearsThePosition()
 {
-    Store().setValue(QStringLiteral("FilterText"), QStringLiteral("  "));
-    Store().setValue(QStringLiteral("Offset"), 4);
+    Settings().setValue(QStringLiteral("FilterText"), QStringLiteral("  "));
+    Settings().setValue(QStringLiteral("Offset"), 4);
     CTarnwellDlg& dlg = *m_pDlg;
     Input(dlg, QStringLiteral("abc"), QString());
     dlg.m_btnSettingLoad.setEnabled(true);
@@ -190,9 +166,9 @@ void TestTarnwellDlgSettings::damagedStoreReadsAsMissing()
     QFETCH(QString, strText);
     QFETCH(QString, strPosition);
     m_files.Write(QStringLiteral("store"), content);
-    QDir().mkpath(QFileInfo(StorePath()).path());
-    QFile::remove(StorePath());
-    QVERIFY(QFile::copy(m_files.Path(QStringLiteral("store")), StorePath()));
+    QDir().mkpath(QFileInfo(SettingsPath()).path());
+    QFile::remove(SettingsPath());
+    QVERIFY(QFile::copy(m_files.Path(QStringLiteral("store")), SettingsPath()));
     m_pDlg->OpenLog(m_strLog);
     QCOMPARE(m_pDlg->m_btnSettingLoad.isEnabled(), !strText.isEmpty());
     Input(*m_pDlg, QStringLiteral("typed"), QString());
@@ -203,11 +179,11 @@ void TestTarnwellDlgSettings::damagedStoreReadsAsMissing()
     QCOMPARE(m_pDlg->m_editPosition.text(), strPosition);
 }
 
-void TestTarnwellDlgSettings::saveMendsADamagedStore()
+void TestTarnwellDlgSettings::saveMendsADamagedSettings()
 {
     m_files.Write(QStringLiteral("store"), QByteArray("[General\nFilterText=old\n"));
-    QDir().mkpath(QFileInfo(StorePath()).path());
-    QVERIFY(QFile::copy(m_files.Path(QStringLiteral("store")), StorePath()));
+    QDir().mkpath(QFileInfo(SettingsPath()).path());
+    QVERIFY(QFile::copy(m_files.Path(QStringLiteral("store")), SettingsPath()));
     CTarnwellDlg& dlg = *m_pDlg;
     Input(dlg, QStringLiteral("new"), QStringLiteral("4"));
     dlg.m_btnSettingSave.click();
@@ -223,7 +199,7 @@ void TestTarnwellDlgSettings::valuesAreReadAfresh()
 {
     CTarnwellDlg& dlg = *m_pDlg;
     QVERIFY(!dlg.m_btnSettingLoad.isEnabled());
-    std::unique_ptr<CTarnwellDlg> pOther = NewDialog();
+    std::unique_ptr<CTarnwellDlg> pOther = NewLoadedDialog();
     Input(*pOther, QStringLiteral("first"), QString());
     pOther->m_btnSettingSave.click();
     dlg.OpenLog(m_strLog);

@@ -1,6 +1,5 @@
 #include "app/EditLog.h"
 
-#include "app/TarnwellDlg.h"
 #include "search/SearchText.h"
 
 #include <QKeyEvent>
@@ -38,36 +37,20 @@ bool CEditLog::HasText() const
     return SearchText::HasText(text());
 }
 
-CTarnwellDlg* CEditLog::Dialog() const
-{
-    return qobject_cast<CTarnwellDlg*>(parentWidget());
-}
-
-// The next search starts from the selected row, not from the last hit.
-void CEditLog::ResetSearch()
-{
-    if (CTarnwellDlg* pDlg = Dialog())
-        pDlg->m_wndLogView.ClearTextSelection();
-}
-
 void CEditLog::keyPressEvent(QKeyEvent* pEvent)
 {
     const bool bCharacter = TypesCharacter(*pEvent);
     if (bCharacter)
-        ResetSearch();
+        emit searchReset();
     QLineEdit::keyPressEvent(pEvent);
     if (bCharacter)
-        if (CTarnwellDlg* pDlg = Dialog())
-            pDlg->UpdateSearchControls();
+        emit textTyped();
 }
 
 void CEditLog::keyReleaseEvent(QKeyEvent* pEvent)
 {
-    if (CTarnwellDlg* pDlg = Dialog()) {
-        const bool bText = pDlg->UpdateSearchControls();
-        if (bText && (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) && !pEvent->isAutoRepeat())
-            pDlg->m_wndLogView.SearchForward(true);
-    }
+    const bool bEnter = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
+    emit keyReleased(bEnter && !pEvent->isAutoRepeat());
     QLineEdit::keyReleaseEvent(pEvent);
 }
 
@@ -76,9 +59,8 @@ void CEditLog::inputMethodEvent(QInputMethodEvent* pEvent)
 {
     const bool bCharacter = !pEvent->commitString().isEmpty();
     if (bCharacter)
-        ResetSearch();
+        emit searchReset();
     QLineEdit::inputMethodEvent(pEvent);
     if (bCharacter)
-        if (CTarnwellDlg* pDlg = Dialog())
-            pDlg->UpdateSearchControls();
+        emit textTyped();
 }

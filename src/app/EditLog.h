@@ -2,10 +2,8 @@
 
 #include <QLineEdit>
 
-class CTarnwellDlg;
-
 // The search edit. Each typed character starts the search afresh, and
-// releasing Enter searches forward through the text.
+// releasing Enter searches forward through the text; the dialog does both.
 class CEditLog : public QLineEdit
 {
     Q_OBJECT
@@ -16,12 +14,17 @@ public:
     // The text holds a character other than a space.
     bool HasText() const;
 
+signals:
+    // A character is about to be typed: the next search starts from the
+    // selected row, not from the last hit.
+    void searchReset();
+    // A character was typed.
+    void textTyped();
+    // A key was released; bEnter: it was Enter, not repeated.
+    void keyReleased(bool bEnter);
+
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void keyReleaseEvent(QKeyEvent* pEvent) override;
     void inputMethodEvent(QInputMethodEvent* pEvent) override;
-
-private:
-    CTarnwellDlg* Dialog() const;
-    void ResetSearch();
 };

@@ -6,8 +6,7 @@
 #include "view/Prompter.h"
 
 #include <QCloseEvent>
-#include <QFontDatabase>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
@@ -67,16 +66,12 @@ const SToolTip kToolTips[] = {
     {IDC_BEGIN, 130},            {IDC_BEGIN_REMOVE, 131},
 };
 
-// Consolas where it exists, else the system's monospaced font, sized so
-// that its character cell is 16 pixels high.
+// The view's fixed-pitch font, sized so that its character cell is 16
+// pixels high.
 QFont MakeEditFont()
 {
     constexpr int kCellHeight = 16;
-    QFont font(QStringLiteral("Consolas"));
-    font.setStyleHint(QFont::Monospace);
-    if (!QFontInfo(font).fixedPitch())
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(kCellHeight);
+    QFont font = CLogView::MakeFixedFont(kCellHeight);
     const int nHeight = QFontMetrics(font).height();
     font.setPixelSize(qMax(1, kCellHeight * kCellHeight / nHeight));
     return font;
@@ -206,6 +201,11 @@ void CTarnwellDlg::ConnectCommands()
     connect(&m_chkPosition, &QCheckBox::clicked, this, &CTarnwellDlg::OnPositionCheck);
     connect(&m_btnSettingLoad, &QToolButton::clicked, this, &CTarnwellDlg::OnSettingLoad);
     connect(&m_btnSettingSave, &QToolButton::clicked, this, &CTarnwellDlg::OnSettingSave);
+    connect(&m_editSearch, &CEditLog::searchReset, this, &CTarnwellDlg::OnSearchReset);
+    connect(&m_editSearch, &CEditLog::textTyped, this, &CTarnwellDlg::UpdateSearchControls);
+    connect(&m_editSearch, &CEditLog::keyReleased, this, &CTarnwellDlg::OnSearchKeyReleased);
+    connect(&m_btnFilterTextView, &CFilterButton::filterShown, this, &CTarnwellDlg::OnFilterShown);
+    connect(&m_btnFilterTextView, &CFilterButton::filterHidden, this, &CTarnwellDlg::OnFilterHidden);
 }
 
 // The view keeps its distance to the right and bottom edges, the status
@@ -301,9 +301,4 @@ void CTarnwellDlg::SetPositionText(const QString& strText)
 QString CTarnwellDlg::FilterText() const
 {
     return m_strFilterText;
-}
-
-int CTarnwellDlg::FilterPos() const
-{
-    return m_nFilterPos;
 }

@@ -51,7 +51,6 @@ public:
     void UpdateMarkControls(int nMarkCount) override;
     void EnableStartMarkerButtons() override;
     QString FilterText() const override;
-    int FilterPos() const override;
 
     // Enter and Escape end here.
     void accept() override {}
@@ -120,6 +119,10 @@ private:
     void OnPositionCheck();
     void OnSettingSave();
     void OnSettingLoad();
+    void OnSearchReset();
+    void OnSearchKeyReleased(bool bEnter);
+    void OnFilterShown();
+    void OnFilterHidden();
 
     void EnableSearchButtons(bool bEnable);
     void EnableFilterButtons(bool bEnable);

@@ -137,9 +137,7 @@ void CTarnwellDlg::UpdateMarkControls(int nMarkCount)
 
 void CTarnwellDlg::OnLogTop()
 {
-    m_wndLogView.ClearTextSelection();
-    m_wndLogView.m_nSelRow = 0;
-    m_wndLogView.ScrollToRow(0);
+    m_wndLogView.SelectFirstRow();
 }
 
 void CTarnwellDlg::OnFilterAddText()
@@ -166,19 +164,14 @@ void CTarnwellDlg::OnFilterRemove()
 
 void CTarnwellDlg::OnMarkRemove()
 {
-    CLineIndex& lines = m_wndLogView.m_arrLines;
-    for (int i = 0; i < lines.size(); ++i)
-        lines.SetFlag(i, CLineIndex::Marked, false);
-    m_wndLogView.m_nMarkCount = 0;
-    m_wndLogView.Repaint();
+    m_wndLogView.ClearMarks();
     UpdateMarkControls(0);
 }
 
 void CTarnwellDlg::OnBeginRemove()
 {
     EnableBeginButtons(false);
-    m_wndLogView.m_nStartMarker = -1;
-    m_wndLogView.RefreshView();
+    m_wndLogView.RemoveStartMarker();
 }
 
 // The box has already toggled when its click arrives.
@@ -218,4 +211,42 @@ void CTarnwellDlg::OnSettingLoad()
         m_chkPosition.setChecked(true);
     }
     UpdateSearchControls();
+}
+
+// The next search starts from the selected row, not from the last hit.
+void CTarnwellDlg::OnSearchReset()
+{
+    m_wndLogView.ClearTextSelection();
+}
+
+void CTarnwellDlg::OnSearchKeyReleased(bool bEnter)
+{
+    if (UpdateSearchControls() && bEnter)
+        m_wndLogView.SearchForward(true);
+}
+
+// The texts are set, not typed: neither the view's selection nor the
+// enabled states change while the filter is shown.
+void CTarnwellDlg::OnFilterShown()
+{
+    m_strSavedSearch = m_editSearch.text();
+    m_editSearch.setText(m_strFilterText);
+    if (m_nFilterPos != -1) {
+        m_strSavedPosition = m_editPosition.text();
+        m_editPosition.setText(QString::number(m_nFilterPos + 1));
+        // The position shows even when the box is off.
+        if (!m_chkPosition.isChecked())
+            m_editPosition.setEnabled(true);
+    }
+    SetEditBack(m_crEditFilter);
+}
+
+void CTarnwellDlg::OnFilterHidden()
+{
+    m_editSearch.setText(m_strSavedSearch);
+    if (m_nFilterPos != -1)
+        m_editPosition.setText(m_strSavedPosition);
+    if (!m_chkPosition.isChecked())
+        m_editPosition.setEnabled(false);
+    SetEditBack(m_crEditNormal);
 }

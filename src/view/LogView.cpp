@@ -13,20 +13,6 @@
 
 namespace {
 
-// Consolas where it exists, else the system's monospaced font: columns are
-// only exact with a fixed pitch.
-QFont MakeViewFont()
-{
-    QFont font(QStringLiteral("Consolas"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(14);
-    if (!QFontInfo(font).fixedPitch()) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPixelSize(14);
-    }
-    return font;
-}
-
 // The error box for a whole read that did not end with the file read.
 int WholeReadError(CLogStore::EWholeRead result)
 {
@@ -45,9 +31,22 @@ int WholeReadError(CLogStore::EWholeRead result)
 
 } // namespace
 
+// Columns are only exact with a fixed pitch.
+QFont CLogView::MakeFixedFont(int nPixelSize)
+{
+    QFont font(QStringLiteral("Consolas"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(nPixelSize);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(nPixelSize);
+    }
+    return font;
+}
+
 CLogView::CLogView(CLogViewHost& host, CPrompter& prompter, QWidget* pParent)
     : QAbstractScrollArea(pParent)
-    , m_font(MakeViewFont())
+    , m_font(MakeFixedFont(14))
     , m_host(host)
     , m_prompter(prompter)
 {

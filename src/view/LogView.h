@@ -27,6 +27,10 @@ public:
     CLogView(CLogViewHost& host, CPrompter& prompter, QWidget* pParent = nullptr);
     ~CLogView() override;
 
+    // Consolas where it exists, else the system's monospaced font, at
+    // nPixelSize pixels: the view's font, and the edits' before sizing.
+    static QFont MakeFixedFont(int nPixelSize);
+
     // Opens and reads the whole file; on failure tells the user why, puts
     // the host in the no-file state and returns false.
     bool LoadLog(const QString& strPath);
@@ -40,6 +44,7 @@ public:
     void ScrollToRow(int nRow);
     void EnsureRowVisible(int nRow);
     void RefreshView();
+    void SelectFirstRow();
     void SelectLastRow();
     void ClearTextSelection();
     void Repaint();
@@ -100,6 +105,9 @@ public:
     void RemoveFilter();
 
     void ShowStartMarker();
+    void RemoveStartMarker();
+    // Unmarks every line.
+    void ClearMarks();
     void SelectMarkBackward(bool bFromEnd);
     void SelectMarkForward(bool bFromStart);
 

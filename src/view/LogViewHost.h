@@ -33,7 +33,6 @@ public:
     // A start marker was set: its show and remove buttons come on.
     virtual void EnableStartMarkerButtons() = 0;
 
-    // The active filter's text and its 0-based start column (-1: anywhere).
+    // The active filter's text.
     virtual QString FilterText() const = 0;
-    virtual int FilterPos() const = 0;
 };

@@ -17,6 +17,21 @@ void CLogView::ShowStartMarker()
     Repaint();
 }
 
+void CLogView::RemoveStartMarker()
+{
+    m_nStartMarker = -1;
+    RefreshView();
+}
+
+// The host's mark buttons are left to the caller.
+void CLogView::ClearMarks()
+{
+    for (int i = 0; i < m_arrLines.size(); ++i)
+        m_arrLines.SetFlag(i, CLineIndex::Marked, false);
+    m_nMarkCount = 0;
+    Repaint();
+}
+
 void CLogView::SelectMarkBackward(bool bFromEnd)
 {
     SelectMark(bFromEnd, false);

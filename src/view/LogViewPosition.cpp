@@ -68,6 +68,13 @@ void CLogView::RefreshView()
         ScrollToRow(nRows);
 }
 
+void CLogView::SelectFirstRow()
+{
+    ClearTextSelection();
+    m_nSelRow = 0;
+    ScrollToRow(0);
+}
+
 void CLogView::SelectLastRow()
 {
     ClearTextSelection();

@@ -25,7 +25,6 @@ public:
     void UpdateMarkControls(int nMarkCount) override { m_markCounts.append(nMarkCount); }
     void EnableStartMarkerButtons() override { m_bStartMarkerButtons = true; }
     QString FilterText() const override { return m_strFilter; }
-    int FilterPos() const override { return m_nFilterPos; }
 
     QList<bool> m_resets;
     QString m_strStatus;
@@ -36,5 +35,4 @@ public:
     QList<int> m_markCounts;
     bool m_bStartMarkerButtons = false;
     QString m_strFilter;
-    int m_nFilterPos = -1;
 };
