@@ -189,7 +189,7 @@ int main(int argc, char* argv[])
     qint64 nWorstTickNs = 0;
     qint64 nTotalTickNs = 0;
     qint64 nWorstUnread = 0;
-    for (bool bWriting = true; bWriting || view.LineBufLen() > 0 || CLogFile::SizeAtPath(strPath) > view.m_lineScanner.Offset();) {
+    for (bool bWriting = true; bWriting || view.Store().LineBufLen() > 0 || CLogFile::SizeAtPath(strPath) > view.Store().m_lineScanner.Offset();) {
         bWriting = writer.state() != QProcess::NotRunning && !writer.waitForFinished(0);
         QThread::msleep(ulong(std::max<qint64>(0, (nTicks + 1) * kTickMs - clock.elapsed())));
         QElapsedTimer tick;
@@ -201,8 +201,8 @@ int main(int argc, char* argv[])
         nTotalTickNs += nTickNs;
         ++nTicks;
         if (bWriting)
-            nWorstUnread = std::max(nWorstUnread, CLogFile::SizeAtPath(strPath) - view.m_lineScanner.Offset());
-        if (!view.m_pFile)
+            nWorstUnread = std::max(nWorstUnread, CLogFile::SizeAtPath(strPath) - view.Store().m_lineScanner.Offset());
+        if (!view.Store().m_pFile)
             return 2;
     }
     const double dTotal = double(clock.nsecsElapsed()) / 1e9;
@@ -212,8 +212,8 @@ int main(int argc, char* argv[])
         return 2;
     const qint64 nWritten = writerReport[0].toLongLong() + 1;
     const double dWriting = writerReport[1].toDouble();
-    const qint64 nStored = view.m_arrLines.size();
-    const double dBytes = double(view.m_lineScanner.Offset() - firstLine.size());
+    const qint64 nStored = view.Store().m_arrLines.size();
+    const double dBytes = double(view.Store().m_lineScanner.Offset() - firstLine.size());
     const double dWriteRate = dBytes / kMB / dWriting;
 
     std::printf("filter: %s\n", options.strFilter.isEmpty() ? "none" : qPrintable(options.strFilter));
@@ -225,10 +225,10 @@ int main(int argc, char* argv[])
     std::printf("lines written: %lld\n", static_cast<long long>(nWritten));
     std::printf("lines stored: %lld%s\n", static_cast<long long>(nStored), nStored == nWritten ? "" : "  MISMATCH");
     bool bSameRows = true;
-    if (view.m_bFiltered) {
-        const QList<int> arrFollowed = view.m_arrFiltered;
+    if (view.Rows().IsFiltered()) {
+        const QList<int> arrFollowed = view.Rows().FilteredLines();
         view.ApplyFilter(-1);
-        bSameRows = arrFollowed == view.m_arrFiltered;
+        bSameRows = arrFollowed == view.Rows().FilteredLines();
         std::printf("rows kept while following: %lld%s\n", static_cast<long long>(arrFollowed.size()),
                     bSameRows ? " (as the whole-log filter)" : "  MISMATCH with the whole-log filter");
     }

@@ -108,7 +108,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s: the store cannot open %s\n", argv[0], qPrintable(strPath));
         return 1;
     }
-    while (store.ReadAvailable()) {}
+    store.ReadWhole();
     const double dStore = Seconds(timer);
     const int nLines = store.m_arrLines.size();
     const std::size_t nIndexBytes = store.m_arrLines.MemoryBytes();

@@ -91,7 +91,7 @@ int main(int argc, char* argv[])
     std::printf("found at row %d, columns %d-%d\n", view.m_nSelRow, view.m_nSelStartCol, view.m_nSelEndCol);
     Step("double-click on the word at the line's end", [&] {
         view.ClearTextSelection();
-        const int nCol = view.LineTextLength(1) - 8;
+        const int nCol = view.Store().LineTextLength(1) - 8;
         view.OnHScroll(CLogView::SB_THUMBTRACK, nCol - 5);
         const QPoint pt(view.m_nxText + (nCol - view.m_nLeftCol) * view.m_nCharWidth + view.m_nCharWidth / 2,
                         (1 - view.m_nTopRow) * view.m_nLineHeight + view.m_nLineHeight / 2);

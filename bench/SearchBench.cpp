@@ -59,7 +59,7 @@ int main(int argc, char* argv[])
     timer.start();
     if (!store.OpenFile(strPath))
         return 1;
-    while (store.ReadAvailable()) {}
+    store.ReadWhole();
     std::printf("store load: %.3f s\n", Seconds(timer));
     const int nLines = store.m_arrLines.size();
     std::printf("store lines: %d\n", nLines);

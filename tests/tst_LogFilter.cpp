@@ -87,12 +87,12 @@ void TestLogFilter::keepsWholeEntries()
     QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("keep.log"), log)));
     fixture.host.m_strFilter = text;
     view.ApplyFilter(pos);
-    QVERIFY(view.m_bFiltered);
-    QCOMPARE(view.m_arrFiltered, rows);
+    QVERIFY(view.Rows().IsFiltered());
+    QCOMPARE(view.Rows().FilteredLines(), rows);
     QCOMPARE(view.GetRowCount(), int(rows.size()));
     view.RemoveFilter();
-    QVERIFY(!view.m_bFiltered);
-    QCOMPARE(view.GetRowCount(), view.m_arrLines.size());
+    QVERIFY(!view.Rows().IsFiltered());
+    QCOMPARE(view.GetRowCount(), view.Store().m_arrLines.size());
 }
 
 void TestLogFilter::selectionAndPlace_data()
@@ -234,10 +234,10 @@ void TestLogFilter::appendedLines()
     QVERIFY(view.LoadLog(strPath));
     fixture.host.m_strFilter = QStringLiteral("target");
     view.ApplyFilter(pos);
-    const QList<int> before = view.m_arrFiltered;
+    const QList<int> before = view.Rows().FilteredLines();
     m_files.Append(strPath, "2021-01-05 target new\n  cont of passing\n2021-01-06 other\n  cont\n  has target\n");
     view.OnTimer();
-    QCOMPARE(view.m_arrFiltered, before + added);
+    QCOMPARE(view.Rows().FilteredLines(), before + added);
     QCOMPARE(view.m_nTopRow, 0);
     QVERIFY(view.m_bFollow);
 }
@@ -276,20 +276,20 @@ void TestLogFilter::appendedAsTheWholeLog()
     QVERIFY(following.view.LoadLog(strPath));
     following.host.m_strFilter = QStringLiteral("target");
     following.view.ApplyFilter(pos);
-    const qsizetype nBefore = following.view.m_arrFiltered.size();
+    const qsizetype nBefore = following.view.Rows().FilteredLines().size();
     for (const QByteArray& bytes : appends) {
         m_files.Append(strPath, bytes);
         // A pass that ran out of time leaves the rest to the next tick.
-        for (int nTicks = 0; nTicks < 100 && following.view.m_lineScanner.Offset() < QFileInfo(strPath).size(); ++nTicks)
+        for (int nTicks = 0; nTicks < 100 && following.view.Store().m_lineScanner.Offset() < QFileInfo(strPath).size(); ++nTicks)
             following.view.OnTimer();
     }
     SViewFixture whole;
     QVERIFY(whole.view.LoadLog(strPath));
     whole.host.m_strFilter = QStringLiteral("target");
     whole.view.ApplyFilter(pos);
-    QVERIFY(whole.view.m_arrFiltered.size() > nBefore);
-    QCOMPARE(following.view.m_arrLines.size(), whole.view.m_arrLines.size());
-    QCOMPARE(following.view.m_arrFiltered, whole.view.m_arrFiltered);
+    QVERIFY(whole.view.Rows().FilteredLines().size() > nBefore);
+    QCOMPARE(following.view.Store().m_arrLines.size(), whole.view.Store().m_arrLines.size());
+    QCOMPARE(following.view.Rows().FilteredLines(), whole.view.Rows().FilteredLines());
 }
 
 // Lines that complete later are filtered as they come.
@@ -301,11 +301,11 @@ void TestLogFilter::openFileWithoutLines()
     QVERIFY(!view.LoadLog(strPath));
     fixture.host.m_strFilter = QStringLiteral("target");
     view.ApplyFilter(-1);
-    QVERIFY(view.m_bFiltered);
+    QVERIFY(view.Rows().IsFiltered());
     QCOMPARE(view.GetRowCount(), 0);
     m_files.Append(strPath, " now\n");
-    view.ReadAvailable();
-    QCOMPARE(view.m_arrFiltered, QList<int>{0});
+    view.OnTimer();
+    QCOMPARE(view.Rows().FilteredLines(), QList<int>{0});
 }
 
 QTEST_MAIN(TestLogFilter)

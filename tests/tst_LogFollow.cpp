@@ -76,7 +76,7 @@ void TestLogFollow::appendedLinesScrollWhileFollowing()
     const int nTop = view.m_nTopRow;
     m_files.Append(strPath, Lines(100, 2));
     view.OnTimer();
-    QCOMPARE(view.m_arrLines.size(), 102);
+    QCOMPARE(view.Store().m_arrLines.size(), 102);
     QCOMPARE(view.m_nSelRow, 99);
     QCOMPARE(view.m_nTopRow, following ? 82 : nTop);
     QCOMPARE(view.m_bFollow, following);
@@ -94,11 +94,11 @@ void TestLogFollow::halfLinesAndCrLfAcrossTicks()
     for (int i = 0; i < pieces.size(); ++i) {
         m_files.Append(strPath, pieces[i]);
         view.OnTimer();
-        QCOMPARE(view.m_arrLines.size(), counts[i]);
+        QCOMPARE(view.Store().m_arrLines.size(), counts[i]);
     }
-    QCOMPARE(view.LineText(1), QStringLiteral("2021-03-14 half line"));
-    QCOMPARE(view.LineText(2), QStringLiteral("  cont\u00e9"));
-    QCOMPARE(view.Line(2).m_nPosInEntry, 1);
+    QCOMPARE(view.Store().LineText(1), QStringLiteral("2021-03-14 half line"));
+    QCOMPARE(view.Store().LineText(2), QStringLiteral("  cont\u00e9"));
+    QCOMPARE(view.Store().Line(2).m_nPosInEntry, 1);
     QCOMPARE(view.m_nTopRow, 0);
     QVERIFY(view.IsFollowTimerActive());
 }
@@ -109,8 +109,8 @@ void TestLogFollow::idleTickChangesNothing()
     CLogView& view = fixture.view;
     QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("idle.log"), Lines(0, 3))));
     view.OnTimer();
-    QCOMPARE(view.m_arrLines.size(), 3);
-    QVERIFY(view.m_pFile);
+    QCOMPARE(view.Store().m_arrLines.size(), 3);
+    QVERIFY(view.Store().m_pFile);
     QVERIFY(fixture.prompter.m_asked.isEmpty());
 }
 
@@ -126,23 +126,23 @@ void TestLogFollow::burstIsReadOnePassPerTick()
     m_files.Append(strPath, FixedLines(1, nLines - 1));
     const qint64 nFileBytes = nLines * kFixedLineBytes;
     QList<int> arrLinesAfterTick;
-    for (qint64 nOffset = view.m_lineScanner.Offset(); nOffset < nFileBytes && arrLinesAfterTick.size() < 1000;) {
+    for (qint64 nOffset = view.Store().m_lineScanner.Offset(); nOffset < nFileBytes && arrLinesAfterTick.size() < 1000;) {
         view.OnTimer();
-        const qint64 nGrown = view.m_lineScanner.Offset() - nOffset;
+        const qint64 nGrown = view.Store().m_lineScanner.Offset() - nOffset;
         QVERIFY2(nGrown > 0 && nGrown <= CLogStore::kPassBytes, qPrintable(QString::number(nGrown)));
         nOffset += nGrown;
-        arrLinesAfterTick.append(view.m_arrLines.size());
+        arrLinesAfterTick.append(view.Store().m_arrLines.size());
     }
     QVERIFY(arrLinesAfterTick.size() >= 3);
-    QCOMPARE(view.m_arrLines.size(), nLines);
+    QCOMPARE(view.Store().m_arrLines.size(), nLines);
     for (int i = 0; i < nLines; ++i) {
-        if (view.m_arrLines.LineStart(i) != i * kFixedLineBytes || view.m_arrLines.LineBytes(i) != kFixedLineBytes)
+        if (view.Store().m_arrLines.LineStart(i) != i * kFixedLineBytes || view.Store().m_arrLines.LineBytes(i) != kFixedLineBytes)
             QFAIL(qPrintable(QStringLiteral("line %1 misplaced").arg(i)));
     }
     for (int nEnd : arrLinesAfterTick) {
-        QCOMPARE(view.LineText(nEnd - 1), QString::fromLatin1(FixedLines(nEnd - 1, 1).chopped(1)));
+        QCOMPARE(view.Store().LineText(nEnd - 1), QString::fromLatin1(FixedLines(nEnd - 1, 1).chopped(1)));
         if (nEnd < nLines)
-            QCOMPARE(view.LineText(nEnd), QString::fromLatin1(FixedLines(nEnd, 1).chopped(1)));
+            QCOMPARE(view.Store().LineText(nEnd), QString::fromLatin1(FixedLines(nEnd, 1).chopped(1)));
     }
     QCOMPARE(view.m_nSelRow, 0);
     QCOMPARE(view.m_nTopRow, nLines - view.Page());
@@ -195,13 +195,13 @@ void TestLogFollow::resetQuestion()
     QCOMPARE(fixture.prompter.m_asked[0].strCaption, QStringLiteral("Erreur"));
     if (!answer) {
         QCOMPARE(fixture.host.m_resets, QList<bool>{false});
-        QVERIFY(!view.m_pFile);
-        QCOMPARE(view.m_arrLines.size(), 0);
+        QVERIFY(!view.Store().m_pFile);
+        QCOMPARE(view.Store().m_arrLines.size(), 0);
         QVERIFY(!view.IsFollowTimerActive());
     } else {
         QCOMPARE(fixture.prompter.m_asked.size(), 1);
         QCOMPARE(fixture.host.m_resets, QList<bool>{true});
-        QCOMPARE(view.m_arrLines.size(), linesAfter);
+        QCOMPARE(view.Store().m_arrLines.size(), linesAfter);
         QCOMPARE(view.m_nSelRow, linesAfter - 1);
         QVERIFY(view.m_bFollow);
         QVERIFY(view.IsFollowTimerActive());
@@ -210,8 +210,8 @@ void TestLogFollow::resetQuestion()
         QCOMPARE(fixture.prompter.m_asked.size(), 1);
         m_files.Append(strPath, Lines(200, 1));
         view.OnTimer();
-        QCOMPARE(view.m_arrLines.size(), linesAfter + 1);
-        QCOMPARE(view.LineText(linesAfter), QStringLiteral("2021-03-14 10:00:00 line 200"));
+        QCOMPARE(view.Store().m_arrLines.size(), linesAfter + 1);
+        QCOMPARE(view.Store().LineText(linesAfter), QStringLiteral("2021-03-14 10:00:00 line 200"));
         QCOMPARE(view.m_nTopRow, qMax(0, linesAfter + 1 - view.Page()));
         QCOMPARE(fixture.prompter.m_asked.size(), 1);
     }
@@ -230,16 +230,16 @@ void TestLogFollow::rotationShowsTheOldFilesLastLines()
     m_files.Append(strOld, Lines(3, 2));
     m_files.Write(QStringLiteral("rotate.log"), Lines(100, 1));
     view.OnTimer();
-    QCOMPARE(view.m_arrLines.size(), 5);
-    QCOMPARE(view.LineText(4), QStringLiteral("2021-03-14 10:00:00 line 4"));
+    QCOMPARE(view.Store().m_arrLines.size(), 5);
+    QCOMPARE(view.Store().LineText(4), QStringLiteral("2021-03-14 10:00:00 line 4"));
     QVERIFY(fixture.prompter.m_asked.isEmpty());
 
     fixture.prompter.m_yesNoAnswers = {true};
     view.OnTimer();
     QCOMPARE(fixture.prompter.m_asked.size(), 1);
     QCOMPARE(fixture.prompter.m_asked[0].strText, kResetQuestion);
-    QCOMPARE(view.m_arrLines.size(), 1);
-    QCOMPARE(view.LineText(0), QStringLiteral("2021-03-14 10:00:00 line 100"));
+    QCOMPARE(view.Store().m_arrLines.size(), 1);
+    QCOMPARE(view.Store().LineText(0), QStringLiteral("2021-03-14 10:00:00 line 100"));
     QCOMPARE(fixture.host.m_resets, QList<bool>{true});
 }
 
@@ -253,14 +253,14 @@ void TestLogFollow::missingPathKeepsWhatIsShown()
     QVERIFY(QFile::rename(strPath, strAside));
     for (int i = 0; i < 3; ++i)
         view.OnTimer();
-    QCOMPARE(view.m_arrLines.size(), 4);
-    QCOMPARE(view.LineText(3), QStringLiteral("2021-03-14 10:00:00 line 3"));
+    QCOMPARE(view.Store().m_arrLines.size(), 4);
+    QCOMPARE(view.Store().LineText(3), QStringLiteral("2021-03-14 10:00:00 line 3"));
     QVERIFY(view.IsFollowTimerActive());
     // The same file back at its path: following goes on.
     QVERIFY(QFile::rename(strAside, strPath));
     m_files.Append(strPath, Lines(4, 1));
     view.OnTimer();
-    QCOMPARE(view.m_arrLines.size(), 5);
+    QCOMPARE(view.Store().m_arrLines.size(), 5);
     QVERIFY(fixture.prompter.m_asked.isEmpty());
 }
 
@@ -278,7 +278,7 @@ void TestLogFollow::tooManyLines()
     QFETCH(bool, following);
     SViewFixture fixture;
     CLogView& view = fixture.view;
-    view.m_nMaxLines = 4;
+    view.Store().m_nMaxLines = 4;
     const QString strPath = m_files.Write(QStringLiteral("many.log"), Lines(0, following ? 4 : 5));
     if (following) {
         QVERIFY(view.LoadLog(strPath));
@@ -291,9 +291,9 @@ void TestLogFollow::tooManyLines()
     QCOMPARE(fixture.prompter.m_asked[0].strKind, QStringLiteral("error"));
     QCOMPARE(fixture.prompter.m_asked[0].strText, QStringLiteral("Fichier trop grand : plus de 2 147 483 647 lignes"));
     QCOMPARE(fixture.host.m_resets, QList<bool>{false});
-    QVERIFY(!view.m_pFile);
-    QCOMPARE(view.m_arrLines.size(), 0);
-    QCOMPARE(view.m_arrLines.MemoryBytes(), std::size_t(0));
+    QVERIFY(!view.Store().m_pFile);
+    QCOMPARE(view.Store().m_arrLines.size(), 0);
+    QCOMPARE(view.Store().m_arrLines.MemoryBytes(), std::size_t(0));
     QVERIFY(!view.IsFollowTimerActive());
 }
 
@@ -314,11 +314,11 @@ void TestLogFollow::writerInAnotherProcess()
     writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), strPath});
     QVERIFY(writer.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(writer.state(), QProcess::NotRunning, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(view.m_arrLines.size(), 601, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.Store().m_arrLines.size(), 601, 5000);
     for (int i = 1; i <= 300; ++i) {
-        QCOMPARE(view.LineText(2 * i - 1), QStringLiteral("2021-03-14 10:00:01 entry %1").arg(i));
-        QCOMPARE(view.LineText(2 * i), QStringLiteral("    detail %1").arg(i));
-        QCOMPARE(view.EntryStart(2 * i), 2 * i - 1);
+        QCOMPARE(view.Store().LineText(2 * i - 1), QStringLiteral("2021-03-14 10:00:01 entry %1").arg(i));
+        QCOMPARE(view.Store().LineText(2 * i), QStringLiteral("    detail %1").arg(i));
+        QCOMPARE(view.Store().EntryStart(2 * i), 2 * i - 1);
     }
     QVERIFY(view.m_bFollow);
     QCOMPARE(view.m_nTopRow, qMax(0, 601 - view.Page()));

@@ -52,7 +52,7 @@ void TestLogMarks::scanOrders()
     CLogView& view = fixture.view;
     QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("marks.log"), 10)));
     for (int nRow : marks)
-        view.m_arrLines.SetFlag(nRow, CLineIndex::Marked, true);
+        view.Store().m_arrLines.SetFlag(nRow, CLineIndex::Marked, true);
     view.m_nSelRow = selRow;
     view.m_nSelStartCol = 1;
     view.m_bHasSel = true;
@@ -93,7 +93,7 @@ void TestLogMarks::foundRowIsBroughtIntoView()
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
     QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("far.log"), 300)));
-    view.m_arrLines.SetFlag(mark, CLineIndex::Marked, true);
+    view.Store().m_arrLines.SetFlag(mark, CLineIndex::Marked, true);
     view.ScrollToRow(100);
     view.m_nSelRow = 105;
     view.SelectMarkForward(false);

@@ -38,7 +38,7 @@ QByteArray ViewRows(const CLogView& view, bool bNumbers)
     QByteArray rows;
     for (int nRow = 0; nRow < view.GetRowCount(); ++nRow) {
         const int nLine = view.RowToLine(nRow);
-        rows += (bNumbers ? GutterNumber(nLine) : QByteArray()) + view.LineText(nLine).toUtf8() + '\n';
+        rows += (bNumbers ? GutterNumber(nLine) : QByteArray()) + view.Store().LineText(nLine).toUtf8() + '\n';
     }
     return rows;
 }
@@ -264,9 +264,9 @@ void TestLogPrinter::appendedLikeTheView()
         m_files.Append(strPath, bytes);
         // A pass that ran out of time leaves the rest to the next tick.
         const qint64 nSize = QFileInfo(strPath).size();
-        for (int nTicks = 0; nTicks < 100 && view.m_lineScanner.Offset() < nSize; ++nTicks)
+        for (int nTicks = 0; nTicks < 100 && view.Store().m_lineScanner.Offset() < nSize; ++nTicks)
             view.OnTimer();
-        for (int nPolls = 0; nPolls < 100 && printer.printer.m_lineScanner.Offset() < nSize; ++nPolls)
+        for (int nPolls = 0; nPolls < 100 && printer.printer.Store().m_lineScanner.Offset() < nSize; ++nPolls)
             printer.printer.PrintAppended();
         QCOMPARE(printer.Printed(), ViewRows(view, true));
     }
@@ -628,7 +628,7 @@ void TestLogPrinter::longLinePrintedInPieces()
     SPrinter printer(QString(), -1, false);
     QCOMPARE(printer.printer.PrintFile(m_files.Write(QStringLiteral("long.log"), bytes), false),
              CLogPrinter::EResult::Printed);
-    QVERIFY(printer.printer.m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
+    QVERIFY(printer.printer.Store().m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
     const QByteArray lineBytes = utf16 ? Utf16Le(strLine + " end").sliced(2) : (strLine + " end").toUtf8();
     const EEncoding encoding = utf16 ? EEncoding::Utf16LE : EEncoding::Utf8;
     const QByteArray whole = TextCodec::Decode(encoding, lineBytes).toUtf8();
@@ -656,7 +656,7 @@ void TestLogPrinter::loneSurrogatesPrintAsReplacement()
     const QString strPath = m_files.Write(QStringLiteral("utf16.log"), Utf16Le("2021-01-01 " + text + "\n"));
     SViewFixture fixture;
     QVERIFY(fixture.view.LoadLog(strPath));
-    QCOMPARE(fixture.view.LineText(0), "2021-01-01 " + QString::fromUtf8(printed));
+    QCOMPARE(fixture.view.Store().LineText(0), "2021-01-01 " + QString::fromUtf8(printed));
     for (const QString& strFilter : {QString(), QString::fromUtf8(printed)}) {
         SPrinter printer(strFilter, -1, false);
         QCOMPARE(printer.printer.PrintFile(strPath, false), CLogPrinter::EResult::Printed);

@@ -80,21 +80,6 @@ QByteArray RandomLog(QRandomGenerator& random, int nLines)
     return bytes + "2021-03-14 unfinished";
 }
 
-// Calls onFirstLine when the first line of a read is stored, as if another
-// program changed the file at that moment.
-class CChangingStore : public CLogStore
-{
-public:
-    std::function<void()> onFirstLine;
-
-protected:
-    void OnMaxLineLenGrown() override
-    {
-        if (m_arrLines.size() == 1)
-            onFirstLine();
-    }
-};
-
 QByteArray Generation(int nGeneration, int nLines)
 {
     QByteArray bytes;
@@ -131,7 +116,6 @@ private slots:
     void readsPastFourGiB();
     void changesDuringTheFirstRead_data();
     void changesDuringTheFirstRead();
-    void rowsThroughTheFilteredIndex();
 
 private:
     CTestFiles m_files;
@@ -402,7 +386,7 @@ void TestLogReading::resetDetection()
     QVERIFY(store.OpenFile(strPath));
     QVERIFY(store.ReadAvailable());
     m_files.Write(QStringLiteral("reset.log"), rewrite);
-    const bool bRead = store.ReadAvailable();
+    const bool bRead = bool(store.ReadAvailable());
     QCOMPARE(!store.m_pFile, reset);
     if (reset) {
         QVERIFY(!bRead);
@@ -451,10 +435,11 @@ void TestLogReading::changesDuringTheFirstRead()
     QFETCH(int, lines);
     QFETCH(int, changes);
     const QString strPath = m_files.Write(QStringLiteral("changing.log"), Generation(0, 5));
-    CChangingStore store;
+    CLogStore store;
     int nChanges = 0;
     QByteArray now = Generation(0, 5);
-    store.onFirstLine = [&] {
+    // Another program changes the file as soon as a read pass has stored it.
+    const auto change = [&] {
         if (nChanges == changes)
             return;
         now = Generation(++nChanges % 10, lines);
@@ -467,7 +452,7 @@ void TestLogReading::changesDuringTheFirstRead()
         }
     };
     QVERIFY(store.OpenFile(strPath));
-    const CLogStore::EWholeRead result = store.ReadWhole();
+    const CLogStore::EWholeRead result = store.ReadWhole(change);
     if (changes > 10) {
         QCOMPARE(result, CLogStore::EWholeRead::KeptChanging);
         QVERIFY(!store.m_pFile);
@@ -479,18 +464,6 @@ void TestLogReading::changesDuringTheFirstRead()
     CompareWithReference(store, now);
     QVERIFY(!store.ReadAvailable());
     QVERIFY(store.m_pFile);
-}
-
-void TestLogReading::rowsThroughTheFilteredIndex()
-{
-    CLogStore store;
-    QCOMPARE(store.GetRowCount(), 0);
-    QCOMPARE(store.RowToLine(5), 5);
-    store.m_arrFiltered = {2, 4, 9};
-    store.m_bFiltered = true;
-    QCOMPARE(store.GetRowCount(), 3);
-    QCOMPARE(store.RowToLine(1), 4);
-    QCOMPARE(store.RowToLine(7), 9);
 }
 
 QTEST_GUILESS_MAIN(TestLogReading)

@@ -157,7 +157,7 @@ void TestLogSearch::hiddenRowsAreNotSearched()
     QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("hidden.log"), kLog)));
     fixture.host.m_strFilter = QStringLiteral("delta");
     view.ApplyFilter(-1);
-    QCOMPARE(view.m_arrFiltered, QList<int>({3, 4}));
+    QCOMPARE(view.Rows().FilteredLines(), QList<int>({3, 4}));
     view.m_nSelRow = 1;
     fixture.host.m_strSearch = QStringLiteral("alpha");
     view.SearchForward(false);
@@ -192,7 +192,7 @@ void TestLogSearch::findsNearTheEndOfALongLine()
     view.m_nSelRow = 0;
     fixture.host.m_strSearch = needle;
     view.SearchForward(true);
-    QVERIFY(view.m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
+    QVERIFY(view.Store().m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
     const QString strShown = strLine.replace(u'\t', QLatin1String("    "));
     const int nCol = int(strShown.indexOf(needle));
     QCOMPARE(Selection(view), QStringLiteral("1:%1-%2").arg(nCol).arg(nCol + needle.size() - 1));

@@ -10,28 +10,28 @@ namespace {
 // The members that construction and CloseLog both leave with no file.
 void VerifyNoFileState(const CLogView& view)
 {
-    QVERIFY(!view.m_pFile);
+    QVERIFY(!view.Store().m_pFile);
     QVERIFY(!view.IsFollowTimerActive());
-    QVERIFY(view.m_bEntryFormat);
-    QCOMPARE(view.LineBufLen(), qint64(0));
-    QCOMPARE(view.m_nFileSize, qint64(0));
-    QCOMPARE(view.m_nMaxLineLen, 0);
+    QVERIFY(view.Store().m_bEntryFormat);
+    QCOMPARE(view.Store().LineBufLen(), qint64(0));
+    QCOMPARE(view.Store().m_nFileSize, qint64(0));
+    QCOMPARE(view.Store().m_nMaxLineLen, 0);
     QCOMPARE(view.m_nTopRow, 0);
     QCOMPARE(view.m_nLeftCol, 0);
     QCOMPARE(view.m_nSelRow, -1);
     QCOMPARE(view.m_nSelStartCol, -1);
     QCOMPARE(view.m_nSelEndCol, -1);
-    QVERIFY(!view.m_bSelDone && !view.m_bHasSel && !view.m_bOtherEntry && !view.m_bFiltered);
+    QVERIFY(!view.m_bSelDone && !view.m_bHasSel && !view.m_bOtherEntry && !view.Rows().IsFiltered());
     QVERIFY(view.m_bFollow);
-    QCOMPARE(view.m_nCurEntryStart, -1);
-    QCOMPARE(view.m_nCurEntryCont, -1);
+    QCOMPARE(view.Store().m_nCurEntryStart, -1);
+    QCOMPARE(view.Store().m_nCurEntryCont, -1);
     QCOMPARE(view.m_nFoundEntry, -1);
     QCOMPARE(view.m_nMatchEntry, -1);
     QCOMPARE(view.m_nStartMarker, -1);
     QCOMPARE(view.m_nMarkCount, 0);
-    QCOMPARE(view.m_arrLines.size(), 0);
+    QCOMPARE(view.Store().m_arrLines.size(), 0);
     QCOMPARE(view.GetRowCount(), 0);
-    QVERIFY(view.m_arrFiltered.isEmpty() && view.m_arrMatchCols.isEmpty());
+    QVERIFY(view.Rows().FilteredLines().isEmpty() && view.m_arrMatchCols.isEmpty());
 }
 
 } // namespace
@@ -68,7 +68,7 @@ void TestLogView::stateAfterConstruction()
     VerifyNoFileState(view);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(view.m_strPath.isEmpty() && view.m_strEntryTemplate.isEmpty());
+    QVERIFY(view.Store().m_strPath.isEmpty() && view.Store().m_strEntryTemplate.isEmpty());
     QCOMPARE(view.m_nMouseRow, 0);
     QVERIFY(!view.m_bRowDrag && !view.m_bShiftDown && !view.m_bMouseTracked && !view.m_bDblClick);
     QCOMPARE(view.m_nMatchIndex, -1);
@@ -84,7 +84,7 @@ void TestLogView::closeLogEmptiesTheView()
     CLogView& view = fixture.view;
     const QString strPath = m_files.Write(QStringLiteral("close.log"), "2021-03-14 a\n  b\n2021-03-14 c\nhalf");
     QVERIFY(view.LoadLog(strPath));
-    QVERIFY(view.LineBufLen() > 0);
+    QVERIFY(view.Store().LineBufLen() > 0);
     view.m_nLeftCol = 3;
     view.m_nSelStartCol = 1;
     view.m_nSelEndCol = 2;
@@ -92,8 +92,9 @@ void TestLogView::closeLogEmptiesTheView()
     view.m_bFollow = false;
     view.m_nFoundEntry = view.m_nMatchEntry = view.m_nStartMarker = 0;
     view.m_nMarkCount = 1;
-    view.m_arrFiltered = {0, 1};
-    view.m_bFiltered = true;
+    fixture.host.m_strFilter = QStringLiteral("a");
+    view.ApplyFilter(-1);
+    QVERIFY(view.Rows().IsFiltered());
     view.m_arrMatchCols = {4};
     view.m_nMouseRow = 5;
     view.m_nMatchIndex = 2;
@@ -104,7 +105,7 @@ void TestLogView::closeLogEmptiesTheView()
     VerifyNoFileState(view);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(view.m_strPath, strPath);
+    QCOMPARE(view.Store().m_strPath, strPath);
     // Mouse, keyboard and layout state belong to the window, not the file.
     QCOMPARE(view.m_nMouseRow, 5);
     QCOMPARE(view.m_nMatchIndex, 2);
@@ -113,8 +114,8 @@ void TestLogView::closeLogEmptiesTheView()
 
     // The unfinished line of the old file never reaches the next one.
     QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("next.log"), "2021-03-14 z\n")));
-    QCOMPARE(view.m_arrLines.size(), 1);
-    QCOMPARE(view.LineText(0), QStringLiteral("2021-03-14 z"));
+    QCOMPARE(view.Store().m_arrLines.size(), 1);
+    QCOMPARE(view.Store().LineText(0), QStringLiteral("2021-03-14 z"));
 }
 
 void TestLogView::closeLogWithoutFileDoesNothing()
@@ -122,10 +123,10 @@ void TestLogView::closeLogWithoutFileDoesNothing()
     SViewFixture fixture;
     CLogView& view = fixture.view;
     view.m_nTopRow = 4;
-    view.m_bEntryFormat = false;
+    view.Store().m_bEntryFormat = false;
     view.CloseLog();
     QCOMPARE(view.m_nTopRow, 4);
-    QVERIFY(!view.m_bEntryFormat);
+    QVERIFY(!view.Store().m_bEntryFormat);
 }
 
 void TestLogView::loadFailures_data()
@@ -154,11 +155,11 @@ void TestLogView::loadFailures()
     QCOMPARE(fixture.prompter.m_asked[0].strText, message);
     QCOMPARE(fixture.prompter.m_asked[0].strCaption, QStringLiteral("Erreur"));
     QCOMPARE(fixture.host.m_resets, QList<bool>{false});
-    QCOMPARE(bool(fixture.view.m_pFile), streamOpen);
-    QCOMPARE(fixture.view.m_arrLines.size(), 0);
+    QCOMPARE(bool(fixture.view.Store().m_pFile), streamOpen);
+    QCOMPARE(fixture.view.Store().m_arrLines.size(), 0);
     QVERIFY(!fixture.view.IsFollowTimerActive());
     fixture.view.CloseLog();
-    QVERIFY(!fixture.view.m_pFile);
+    QVERIFY(!fixture.view.Store().m_pFile);
 }
 
 void TestLogView::loadSelectsTheLastRow()
@@ -172,9 +173,9 @@ void TestLogView::loadSelectsTheLastRow()
     QCOMPARE(view.m_nTopRow, 80);
     QVERIFY(view.m_bFollow);
     QVERIFY(view.IsFollowTimerActive());
-    QCOMPARE(view.m_strEntryTemplate, QStringLiteral("XXXX-XX-XX"));
-    QCOMPARE(view.m_strSessionOpen, QStringLiteral("=== Log opened UTC"));
-    QCOMPARE(view.m_strSessionClose, QStringLiteral("=== Log closed."));
+    QCOMPARE(view.Store().m_strEntryTemplate, QStringLiteral("XXXX-XX-XX"));
+    QCOMPARE(view.Store().m_strSessionOpen, QStringLiteral("=== Log opened UTC"));
+    QCOMPARE(view.Store().m_strSessionClose, QStringLiteral("=== Log closed."));
 }
 
 void TestLogView::scrollToRow_data()
@@ -285,7 +286,7 @@ void TestLogView::scrollBars()
     QCOMPARE(view.verticalScrollBar()->value(), 10);
 
     view.m_nCharWidth = 7;
-    view.m_nMaxLineLen = 300;
+    view.Store().m_nMaxLineLen = 300;
     view.m_nLeftCol = 5;
     view.resize(view.width() + 479 - view.viewport()->width(), view.height());
     QCOMPARE(view.viewport()->width(), 479);
@@ -299,13 +300,13 @@ void TestLogView::templateStringsLoadedOnce()
 {
     SViewFixture fixture;
     CLogView& view = fixture.view;
-    view.m_strEntryTemplate = QStringLiteral("XX:XX");
-    view.m_strSessionOpen = QStringLiteral("BEGIN");
-    view.m_strSessionClose = QStringLiteral("END");
+    view.Store().m_strEntryTemplate = QStringLiteral("XX:XX");
+    view.Store().m_strSessionOpen = QStringLiteral("BEGIN");
+    view.Store().m_strSessionClose = QStringLiteral("END");
     QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("custom.log"), "12:34 a\n2021-03-14 b\nx BEGIN\n")));
-    QCOMPARE(view.m_strEntryTemplate, QStringLiteral("XX:XX"));
-    QCOMPARE(view.Line(1).m_nPosInEntry, 1);
-    QCOMPARE(view.Line(2).m_nPosInEntry, 0);
+    QCOMPARE(view.Store().m_strEntryTemplate, QStringLiteral("XX:XX"));
+    QCOMPARE(view.Store().Line(1).m_nPosInEntry, 1);
+    QCOMPARE(view.Store().Line(2).m_nPosInEntry, 0);
 }
 
 QTEST_MAIN(TestLogView)

@@ -124,7 +124,7 @@ void TestLogViewMouse::dragSelectsAndTakesOver()
         return;
     }
     QVERIFY(view.m_bHasSel && view.m_bSelDone);
-    QCOMPARE(view.LineText(3).mid(view.m_nSelStartCol, view.m_nSelEndCol - view.m_nSelStartCol + 1), selected);
+    QCOMPARE(view.Store().LineText(3).mid(view.m_nSelStartCol, view.m_nSelEndCol - view.m_nSelStartCol + 1), selected);
     QCOMPARE(m_pFixture->host.m_strSearch, selected);
     QVERIFY(m_pFixture->host.m_nSearchUpdates > 0);
     QVERIFY(m_pFixture->host.m_strPosition.isEmpty());
@@ -175,7 +175,7 @@ void TestLogViewMouse::doubleClickSelectsAWord()
     QCOMPARE(view.m_nSelRow, 3);
     QVERIFY(view.m_bHasSel && view.m_bSelDone);
     QCOMPARE(m_pFixture->host.m_strSearch, word);
-    QCOMPARE(view.LineText(3).mid(view.m_nSelStartCol, view.m_nSelEndCol - view.m_nSelStartCol + 1), word);
+    QCOMPARE(view.Store().LineText(3).mid(view.m_nSelStartCol, view.m_nSelEndCol - view.m_nSelStartCol + 1), word);
 }
 
 void TestLogViewMouse::shiftPress_data()
@@ -210,14 +210,14 @@ void TestLogViewMouse::marksColumnTogglesTheEntry()
     CLogView& view = m_pFixture->view;
     const int xMarks = view.m_nxMarks + 10;
     QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, GutterPoint(2, xMarks));
-    QVERIFY(view.m_arrLines.HasFlag(0, CLineIndex::Marked));  // on the entry's first line
-    QVERIFY(!view.m_arrLines.HasFlag(2, CLineIndex::Marked));
+    QVERIFY(view.Store().m_arrLines.HasFlag(0, CLineIndex::Marked));  // on the entry's first line
+    QVERIFY(!view.Store().m_arrLines.HasFlag(2, CLineIndex::Marked));
     QCOMPARE(view.m_nMarkCount, 1);
     QCOMPARE(view.m_nSelRow, 2);
     QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, GutterPoint(4, xMarks));
     QCOMPARE(view.m_nMarkCount, 2);
     QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, GutterPoint(1, xMarks));
-    QVERIFY(!view.m_arrLines.HasFlag(0, CLineIndex::Marked));
+    QVERIFY(!view.Store().m_arrLines.HasFlag(0, CLineIndex::Marked));
     QCOMPARE(m_pFixture->host.m_markCounts, QList<int>({1, 2, 1}));
 }
 
@@ -310,7 +310,7 @@ void TestLogViewMouse::selectsOnALongLine()
     QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(1, 4));
     QCOMPARE(m_pFixture->host.m_strSearch, strShown.sliced(nCol - 5, 4));
     QCOMPARE(view.m_arrMatchCols.value(view.m_nMatchIndex), nCol - 5);
-    QVERIFY(view.m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
+    QVERIFY(view.Store().m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
 }
 
 // Past 2^31 characters a line's columns no longer fit an int: the view
@@ -334,7 +334,7 @@ void TestLogViewMouse::lineLongerThanTheColumnsRefuses()
     CScriptedPrompter& prompter = m_pFixture->prompter;
     view.CloseLog();
     QVERIFY(view.LoadLog(strPath));
-    QCOMPARE(view.m_nMaxLineLen, kLast);
+    QCOMPARE(view.Store().m_nMaxLineLen, kLast);
     QCOMPARE(view.horizontalScrollBar()->maximum(), kLast - view.HPage() + 1);
 
     // The search finds the row, and no column it could select.

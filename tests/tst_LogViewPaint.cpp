@@ -337,7 +337,7 @@ void TestLogViewPaint::marks()
     SPaintFixture f(EntriesLog());
     CLogView& v = f.view;
     if (nMarkedLine >= 0)
-        v.m_arrLines.SetFlag(nMarkedLine, CLineIndex::Marked, true);
+        v.Store().m_arrLines.SetFlag(nMarkedLine, CLineIndex::Marked, true);
     v.m_nTopRow = nTopRow;
     const QImage image = f.Grab();
     const int xInner = v.m_nxMarks + 10;

@@ -106,7 +106,7 @@ void TestLogViewScroll::horizontalCodes()
     view.m_nCharWidth = 10;
     view.resize(view.width() + view.m_nxText + 205 - view.viewport()->width(), view.height());
     QCOMPARE(view.HPage(), 21);
-    view.m_nMaxLineLen = 100;
+    view.Store().m_nMaxLineLen = 100;
     view.m_nLeftCol = left;
     view.ScrollToRow(10);
     view.OnHScroll(Code(code), track);

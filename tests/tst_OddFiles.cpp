@@ -64,11 +64,11 @@ private:
 
 void CompareWithModel(const CLogView& view, const SReferenceLog& model)
 {
-    QCOMPARE(view.m_arrLines.size(), int(model.lines.size()));
-    QCOMPARE(view.m_nMaxLineLen, model.nMaxLineLen);
-    for (int i = 0; i < view.m_arrLines.size(); ++i) {
-        QVERIFY(view.LineText(i) == model.lines[i].strText);
-        QCOMPARE(view.EntryStart(i), model.lines[i].nEntryStart);
+    QCOMPARE(view.Store().m_arrLines.size(), int(model.lines.size()));
+    QCOMPARE(view.Store().m_nMaxLineLen, model.nMaxLineLen);
+    for (int i = 0; i < view.Store().m_arrLines.size(); ++i) {
+        QVERIFY(view.Store().LineText(i) == model.lines[i].strText);
+        QCOMPARE(view.Store().EntryStart(i), model.lines[i].nEntryStart);
     }
 }
 
@@ -113,7 +113,7 @@ void TestOddFiles::oddFiles()
     QCOMPARE(view.LoadLog(m_files.Write(QStringLiteral("odd.log"), bytes)), !model.lines.isEmpty());
     const qint64 nLoadMs = load.elapsed();
     if (model.lines.isEmpty()) {
-        QCOMPARE(view.m_arrLines.size(), 0);
+        QCOMPARE(view.Store().m_arrLines.size(), 0);
         QCOMPARE(fixture.prompter.m_asked.size(), 1);
         QCOMPARE(fixture.prompter.m_asked[0].strKind, QStringLiteral("error"));
         return;
@@ -125,7 +125,7 @@ void TestOddFiles::oddFiles()
     CPaintClock clock(view);
     for (int nRow = 0; nRow < view.GetRowCount(); nRow += view.Page()) {
         view.ScrollToRow(nRow);
-        for (int nCol : {0, view.m_nMaxLineLen / 2, view.m_nMaxLineLen - 10}) {
+        for (int nCol : {0, view.Store().m_nMaxLineLen / 2, view.Store().m_nMaxLineLen - 10}) {
             view.OnHScroll(CLogView::SB_THUMBTRACK, nCol);
             clock.Paint();
         }
@@ -134,7 +134,7 @@ void TestOddFiles::oddFiles()
     qInfo("%s: %lld bytes, load %lld ms, worst paint %.1f ms, peak memory growth %lld bytes (%.2f per byte)",
           QTest::currentDataTag(), qint64(bytes.size()), nLoadMs, clock.WorstMs(), nGrowth,
           double(nGrowth) / double(bytes.size()));
-    QVERIFY(view.m_nLeftCol > 0 || view.m_nMaxLineLen < view.HPage());
+    QVERIFY(view.m_nLeftCol > 0 || view.Store().m_nMaxLineLen < view.HPage());
     CompareWithModel(view, model);
 }
 
@@ -158,7 +158,7 @@ void TestOddFiles::growsOneByteEachTick()
     }
     CompareWithModel(view, BuildReferenceLog(bytes));
     QVERIFY(view.m_bFollow);
-    QCOMPARE(view.m_nTopRow, qMax(0, view.m_arrLines.size() - view.Page()));
+    QCOMPARE(view.m_nTopRow, qMax(0, view.Store().m_arrLines.size() - view.Page()));
     QVERIFY(fixture.prompter.m_asked.isEmpty());
     qInfo("%lld ticks of one byte, worst paint %.1f ms", qint64(bytes.size() - start.size()), clock.WorstMs());
 }

@@ -90,7 +90,7 @@ void TestOddSettings::unusableStore()
     CTarnwellDlg dlg(prompter);
     dlg.show();
     dlg.OpenLog(m_strLog);
-    QCOMPARE(dlg.m_wndLogView.m_arrLines.size(), 10);
+    QCOMPARE(dlg.m_wndLogView.Store().m_arrLines.size(), 10);
     QVERIFY(!dlg.m_btnSettingLoad.isEnabled());
     dlg.SetSearchText(QStringLiteral("typed"));
     dlg.UpdateSearchControls();

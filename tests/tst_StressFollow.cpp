@@ -65,7 +65,7 @@ void TestStressFollow::Tick(CLogView& view, const QString& strPath, int nFilterP
         view.CloseLog();
         view.LoadLog(strPath);
     }
-    if (view.IsFollowTimerActive() && !view.m_bFiltered)
+    if (view.IsFollowTimerActive() && !view.Rows().IsFiltered())
         view.ApplyFilter(nFilterPos);
     QCoreApplication::processEvents();
 }
@@ -107,12 +107,12 @@ void TestStressFollow::writerWhileFollowing()
     qint64 nHalfLineTicks = 0;  // ticks that found a line still being written
     for (; writer.state() != QProcess::NotRunning; ++nTicks) {
         Tick(view, strPath, filterPos);
-        nHalfLineTicks += view.LineBufLen() > 0;
+        nHalfLineTicks += view.Store().LineBufLen() > 0;
     }
     QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
     QCOMPARE(writer.exitCode(), 0);
     const qint64 nFileSize = QFileInfo(strPath).size();
-    for (int i = 0; i < 100 && !(view.IsFollowTimerActive() && view.m_lineScanner.Offset() == nFileSize); ++i)
+    for (int i = 0; i < 100 && !(view.IsFollowTimerActive() && view.Store().m_lineScanner.Offset() == nFileSize); ++i)
         Tick(view, strPath, filterPos);
     const qint64 nPeak = PeakResidentBytes();
     QVERIFY(view.IsFollowTimerActive());
@@ -124,12 +124,12 @@ void TestStressFollow::writerWhileFollowing()
     QFile file(strPath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const SReferenceLog model = BuildReferenceLog(file.readAll());
-    const int nStored = view.m_arrLines.size();
+    const int nStored = view.Store().m_arrLines.size();
     // Each line carries its number: line i must carry i.
     QSet<qint64> seen;
     qint64 nOutOfOrder = 0;
     for (int i = 0; i < nStored; ++i) {
-        const qint64 nNumber = CStressLog::LineNumber(view.LineText(i));
+        const qint64 nNumber = CStressLog::LineNumber(view.Store().LineText(i));
         seen.insert(nNumber);
         nOutOfOrder += nNumber != i;
     }
@@ -140,7 +140,7 @@ void TestStressFollow::writerWhileFollowing()
           nOutOfOrder);
     qInfo("%s: file %lld bytes, index %zu bytes (%.2f per byte), peak resident %lld bytes, %lld above the start "
           "(%.2f per byte)",
-          qPrintable(mode), nFileSize, view.m_arrLines.MemoryBytes(), double(view.m_arrLines.MemoryBytes()) / nFileSize,
+          qPrintable(mode), nFileSize, view.Store().m_arrLines.MemoryBytes(), double(view.Store().m_arrLines.MemoryBytes()) / nFileSize,
           nPeak, nPeak - nResident, double(nPeak - nResident) / nFileSize);
     if (mode == u"append")
         QCOMPARE(nWritten, nLines);
@@ -152,13 +152,13 @@ void TestStressFollow::writerWhileFollowing()
         const SReferenceLine& expected = model.lines[i];
         if (mode == u"append")
             QCOMPARE(QString::fromUtf8(written.NextLine()).replace(u'\t', QLatin1String("    ")), expected.strText);
-        QCOMPARE(view.LineText(i), expected.strText);
-        QCOMPARE(view.EntryStart(i), expected.nEntryStart);
+        QCOMPARE(view.Store().LineText(i), expected.strText);
+        QCOMPARE(view.Store().EntryStart(i), expected.nEntryStart);
     }
-    const QList<int> followed = view.m_arrFiltered;
+    const QList<int> followed = view.Rows().FilteredLines();
     QCOMPARE(followed, ModelFilter(model, fixture.host.m_strFilter, filterPos));
     view.ApplyFilter(filterPos);
-    QCOMPARE(view.m_arrFiltered, followed);
+    QCOMPARE(view.Rows().FilteredLines(), followed);
 }
 
 QTEST_MAIN(TestStressFollow)

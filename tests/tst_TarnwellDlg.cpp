@@ -202,7 +202,7 @@ void TestTarnwellDlg::closingStopsFollowing()
     QVERIFY(dlg.close());
     QVERIFY(!dlg.isVisible());
     QVERIFY(!dlg.m_wndLogView.IsFollowTimerActive());
-    QCOMPARE(dlg.m_wndLogView.m_arrLines.size(), 0);
+    QCOMPARE(dlg.m_wndLogView.Store().m_arrLines.size(), 0);
 }
 
 void TestTarnwellDlg::openCommand()
@@ -214,14 +214,14 @@ void TestTarnwellDlg::openCommand()
     QCOMPARE(m_pPrompter->m_asked[0].strKind, QStringLiteral("open"));
     QCOMPARE(m_pPrompter->m_asked[0].strText, QStringLiteral("Text File (*.log)"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Tarnwell - ") + QDir::toNativeSeparators(m_strLogA));
-    QCOMPARE(dlg.m_wndLogView.m_arrLines.size(), 40);
+    QCOMPARE(dlg.m_wndLogView.Store().m_arrLines.size(), 40);
     dlg.m_wndLogView.m_nSelRow = 7;
 
     // Cancelled: nothing changes, not even the view.
     dlg.m_btnLogOpen.click();
     QCOMPARE(m_pPrompter->m_asked.size(), 2);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Tarnwell - ") + QDir::toNativeSeparators(m_strLogA));
-    QCOMPARE(dlg.m_wndLogView.m_arrLines.size(), 40);
+    QCOMPARE(dlg.m_wndLogView.Store().m_arrLines.size(), 40);
     QCOMPARE(dlg.m_wndLogView.m_nSelRow, 7);
     QVERIFY(dlg.m_wndLogView.IsFollowTimerActive());
 }
@@ -236,7 +236,7 @@ void TestTarnwellDlg::failedOpenKeepsTheTitle()
     QCOMPARE(m_pPrompter->m_asked.size(), 2);
     QCOMPARE(m_pPrompter->m_asked[1].strKind, QStringLiteral("error"));
     QCOMPARE(dlg.windowTitle(), strTitle);
-    QCOMPARE(dlg.m_wndLogView.m_arrLines.size(), 0);
+    QCOMPARE(dlg.m_wndLogView.Store().m_arrLines.size(), 0);
     QCOMPARE(EnabledControls(), kStart);
 }
 
@@ -264,10 +264,10 @@ void TestTarnwellDlg::namesThatAreNoUtf8()
     QVERIFY(QDir::setCurrent(QFileInfo(m_strLogA).path()));
     dlg.OpenLog(CLogFile::NameFromNative(name));
     QVERIFY(QDir::setCurrent(strCurrent));
-    QCOMPARE(dlg.m_wndLogView.m_arrLines.size(), 2);
+    QCOMPARE(dlg.m_wndLogView.Store().m_arrLines.size(), 2);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Tarnwell - ") + QDir::toNativeSeparators(QString::fromUtf8(path)));
     CTestFiles::WriteNative(path, "2021-03-14 three\n", true);
-    QTRY_COMPARE(dlg.m_wndLogView.m_arrLines.size(), 3);
+    QTRY_COMPARE(dlg.m_wndLogView.Store().m_arrLines.size(), 3);
     QVERIFY(m_pPrompter->m_asked.isEmpty());
 }
 
@@ -418,8 +418,8 @@ void TestTarnwellDlg::commandsReachTheView()
     QCOMPARE(view.m_nSelRow, 1);
     dlg.m_btnMarkRemove.click();
     QCOMPARE(view.m_nMarkCount, 0);
-    QVERIFY(!view.m_arrLines.HasFlag(1, CLineIndex::Marked));
-    QVERIFY(!view.m_arrLines.HasFlag(5, CLineIndex::Marked));
+    QVERIFY(!view.Store().m_arrLines.HasFlag(1, CLineIndex::Marked));
+    QVERIFY(!view.Store().m_arrLines.HasFlag(5, CLineIndex::Marked));
 
     Apply(QStringLiteral("begin 4"));
     view.m_nSelRow = 30;
@@ -431,10 +431,10 @@ void TestTarnwellDlg::commandsReachTheView()
     dlg.m_btnFilterAddText.click();
     QCOMPARE(dlg.m_strFilterText, QStringLiteral("line 2"));
     QCOMPARE(dlg.m_nFilterPos, -1);
-    QVERIFY(view.m_bFiltered);
+    QVERIFY(view.Rows().IsFiltered());
     QCOMPARE(view.GetRowCount(), 11);  // line 2 and line 20 to 29
     dlg.m_btnFilterRemove.click();
-    QVERIFY(!view.m_bFiltered);
+    QVERIFY(!view.Rows().IsFiltered());
     QCOMPARE(dlg.m_strFilterText, QString());
     QCOMPARE(view.GetRowCount(), 40);
 }

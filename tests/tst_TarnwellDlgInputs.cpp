@@ -62,7 +62,7 @@ void TestTarnwellDlgInputs::init()
 {
     QVERIFY(Start());
     m_pDlg->OpenLog(m_files.Path(QStringLiteral("a.log")));
-    QCOMPARE(m_pDlg->m_wndLogView.m_arrLines.size(), 40);
+    QCOMPARE(m_pDlg->m_wndLogView.Store().m_arrLines.size(), 40);
 }
 
 void TestTarnwellDlgInputs::cleanup()

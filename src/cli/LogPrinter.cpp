@@ -37,7 +37,7 @@ CLogPrinter::CLogPrinter(CPrintOutput& output, const QString& strFilter, int nPo
     , m_bStop(bStop)
 {
     if (!strFilter.isEmpty())
-        m_pFilter = std::make_unique<CEntryFilter>(*this, strFilter, nPos);
+        m_pFilter = std::make_unique<CEntryFilter>(m_store, strFilter, nPos);
 }
 
 CLogPrinter::~CLogPrinter() = default;
@@ -45,58 +45,57 @@ CLogPrinter::~CLogPrinter() = default;
 CLogPrinter::EResult CLogPrinter::PrintFile(const QString& strPath, bool bFollow)
 {
     m_bFollow = bFollow;
-    if (!OpenFile(strPath))
+    if (!m_store.OpenFile(strPath))
         return EResult::OpenFailed;
     const EResult result = PrintWhole();
     if (result != EResult::Printed)
         return result;
-    return m_arrLines.size() > 0 ? EResult::Printed : EResult::BadFormat;
+    return m_store.m_arrLines.size() > 0 ? EResult::Printed : EResult::BadFormat;
 }
 
 CLogPrinter::EResult CLogPrinter::PrintAppended()
 {
-    const bool bWasOpen = m_pFile != nullptr;
-    ReadAvailable();
-    if (LineLimitReached())
+    using EKind = CLogStore::SReadStatus::EKind;
+    const CLogStore::SReadStatus status = m_store.ReadAvailable();
+    if (status.eKind == EKind::TooManyLines)
         return EResult::TooManyLines;
-    if (bWasOpen && !m_pFile) {
+    if (status.eKind == EKind::Reset) {
         m_output.Flush();
         // Only the statement of the viewer's question: there is no one to ask.
         const QString strReset = StringTable::Load(StringTable::IDS_FILE_RESET).section(u'\n', 0, 0);
         std::fprintf(stderr, "%s\n", strReset.toUtf8().constData());
     }
     // A path that names no file yet is tried again at the next poll.
-    if (!m_pFile) {
-        m_arrArrived.clear();
-        if (OpenFile(m_strPath)) {
+    if (!m_store.IsOpen()) {
+        if (m_store.OpenFile(m_store.m_strPath)) {
             const EResult result = PrintWhole();
             m_bReopenFailed = result == EResult::OpenFailed;
             return result;
         }
         return std::exchange(m_bReopenFailed, true) ? EResult::Printed : EResult::OpenFailed;
     }
-    for (const auto& [nFrom, nTo] : std::exchange(m_arrArrived, {}))
-        PrintLines(nFrom, nTo);
+    if (status)
+        PrintKept(status.nFirstNew, status.nEndNew);
     return EResult::Printed;
 }
 
 // The whole-log filter first, over everything read; the lines of each later
-// pass go through FilterAppendedLines.
+// pass go through PrintKept.
 CLogPrinter::EResult CLogPrinter::PrintWhole()
 {
-    switch (ReadWhole()) {
-    case EWholeRead::OpenFailed:
+    switch (m_store.ReadWhole()) {
+    case CLogStore::EWholeRead::OpenFailed:
         return EResult::OpenFailed;
-    case EWholeRead::TooManyLines:
+    case CLogStore::EWholeRead::TooManyLines:
         return EResult::TooManyLines;
-    case EWholeRead::KeptChanging:
+    case CLogStore::EWholeRead::KeptChanging:
         return EResult::KeptChanging;
-    case EWholeRead::Read:
+    case CLogStore::EWholeRead::Read:
         break;
     }
     if (!m_bFollow) {
-        StoreUnfinishedLine();
-        if (LineLimitReached())
+        m_store.StoreUnfinishedLine();
+        if (m_store.LineLimitReached())
             return EResult::TooManyLines;
     }
     m_reader.Clear();
@@ -108,41 +107,32 @@ CLogPrinter::EResult CLogPrinter::PrintWhole()
     if (m_pFilter)
         m_pFilter->ForEachKeptEntry(print);
     else
-        print(0, m_arrLines.size());
-    m_bFiltered = true;
+        print(0, m_store.m_arrLines.size());
     return EResult::Printed;
 }
 
-void CLogPrinter::FilterAppendedLines(int nFrom, int nTo)
+void CLogPrinter::PrintKept(int nFrom, int nTo)
 {
     if (m_pFilter)
         m_nLastKept = m_pFilter->ForEachKeptAppended(nFrom, nTo, m_nLastKept,
-                                                     [this](int nFirst, int nEnd) { Arrive(nFirst, nEnd); });
+                                                     [this](int nFirst, int nEnd) { PrintLines(nFirst, nEnd); });
     else
-        Arrive(nFrom, nTo);
-}
-
-void CLogPrinter::Arrive(int nFrom, int nTo)
-{
-    if (!m_arrArrived.isEmpty() && m_arrArrived.constLast().second == nFrom)
-        m_arrArrived.last().second = nTo;
-    else
-        m_arrArrived.append({nFrom, nTo});
+        PrintLines(nFrom, nTo);
 }
 
 // Kept lines lie close together: a block read serves many of them.
 void CLogPrinter::PrintLines(int nFrom, int nTo)
 {
-    qint64 nOffset = nFrom < nTo ? m_arrLines.LineStart(nFrom) : 0;
+    qint64 nOffset = nFrom < nTo ? m_store.m_arrLines.LineStart(nFrom) : 0;
     for (int i = nFrom; i < nTo && !m_bStop && m_output.State() == CPrintOutput::EState::Open; ++i) {
-        const qint64 nBytes = m_arrLines.LineBytes(i);
+        const qint64 nBytes = m_store.m_arrLines.LineBytes(i);
         if (nBytes > CTextPieces::kPieceBytes) {
             if (!PrintLongLine(i, nOffset, nBytes))
                 return;
             nOffset += nBytes;
             continue;
         }
-        const QByteArrayView line = m_reader.Read(*m_pFile, nOffset, nBytes);
+        const QByteArrayView line = m_reader.Read(*m_store.m_pFile, nOffset, nBytes);
         // A file cut shorter meanwhile is found reset at the next poll.
         if (line.isEmpty())
             return;
@@ -153,24 +143,24 @@ void CLogPrinter::PrintLines(int nFrom, int nTo)
 
 void CLogPrinter::PrintLine(int nLine, QByteArrayView line)
 {
-    const quint8 nFlags = m_arrLines.Flags(nLine);
+    const quint8 nFlags = m_store.m_arrLines.Flags(nLine);
     const bool bCrLf = nFlags & CLineIndex::CrLf;
     PrintLineNumber(nLine);
     if ((nFlags & CLineIndex::Plain) && !bCrLf) {
         m_output.Write(line);
         return;
     }
-    PrintText(line.first(line.size() - (bCrLf ? 2 : 1) * TextCodec::UnitBytes(m_lineScanner.Encoding())));
+    PrintText(line.first(line.size() - (bCrLf ? 2 : 1) * TextCodec::UnitBytes(m_store.m_lineScanner.Encoding())));
     m_output.Write("\n");
 }
 
 // Never the whole line in memory, however long it is.
 bool CLogPrinter::PrintLongLine(int nLine, qint64 nOffset, qint64 nBytes)
 {
-    const EEncoding encoding = m_lineScanner.Encoding();
-    const int nEnd = m_arrLines.HasFlag(nLine, CLineIndex::CrLf) ? 2 : 1;
+    const EEncoding encoding = m_store.m_lineScanner.Encoding();
+    const int nEnd = m_store.m_arrLines.HasFlag(nLine, CLineIndex::CrLf) ? 2 : 1;
     const qint64 nText = nBytes - nEnd * TextCodec::UnitBytes(encoding);
-    CTextPieces pieces(CTextPieces::FileReader(*m_pFile), nOffset, nText, encoding);
+    CTextPieces pieces(CTextPieces::FileReader(*m_store.m_pFile), nOffset, nText, encoding);
     PrintLineNumber(nLine);
     while (!pieces.AtEnd() && m_output.State() == CPrintOutput::EState::Open && !m_bStop)
         PrintText(pieces.Next());
@@ -189,7 +179,7 @@ void CLogPrinter::PrintLineNumber(int nLine)
 // other text is decoded as the view decodes it.
 void CLogPrinter::PrintText(QByteArrayView text)
 {
-    const EEncoding encoding = m_lineScanner.Encoding();
+    const EEncoding encoding = m_store.m_lineScanner.Encoding();
     if (encoding != EEncoding::Utf8 || !IsAscii(text)) {
         m_output.Write(TextCodec::Decode(encoding, text).toUtf8());
         return;

@@ -15,7 +15,7 @@ class CPrintOutput;
 
 // A log read as the viewer reads it, whose lines that pass a filter are
 // written to an output: the whole file first, then what is appended.
-class CLogPrinter : public CLogStore
+class CLogPrinter
 {
 public:
     enum class EResult { Printed, OpenFailed, BadFormat, TooManyLines, KeptChanging };
@@ -23,7 +23,7 @@ public:
     // An empty strFilter keeps every line; nPos is a 0-based column or -1.
     CLogPrinter(CPrintOutput& output, const QString& strFilter, int nPos, bool bLineNumbers,
                 const std::atomic_bool& bStop);
-    ~CLogPrinter() override;
+    ~CLogPrinter();
 
     // Reads the whole file and prints the lines that pass. A last line
     // without its line feed is printed too, unless the file is followed
@@ -37,16 +37,15 @@ public:
     EResult PrintAppended();
 
     bool HasPrinted() const { return m_bPrinted; }
-
-protected:
-    void FilterAppendedLines(int nFrom, int nTo) override;
+    CLogStore& Store() { return m_store; }
+    const CLogStore& Store() const { return m_store; }
 
 private:
     // Reads the file to its end, prints the lines that pass, and from then on
     // filters the lines of each pass.
     EResult PrintWhole();
-    // Notes lines [nFrom, nTo) as kept, to be printed after the pass.
-    void Arrive(int nFrom, int nTo);
+    // Prints what the filter keeps of lines [nFrom, nTo), just read.
+    void PrintKept(int nFrom, int nTo);
     // Prints lines [nFrom, nTo).
     void PrintLines(int nFrom, int nTo);
     // Prints line nLine from its bytes in the file, line end included.
@@ -61,10 +60,9 @@ private:
     CPrintOutput& m_output;
     bool m_bLineNumbers;
     const std::atomic_bool& m_bStop;
+    CLogStore m_store;
     std::unique_ptr<CEntryFilter> m_pFilter;
     CBlockReader m_reader;
-    // Lines kept since the last poll, as ranges [first, end).
-    QList<std::pair<int, int>> m_arrArrived;
     int m_nLastKept = -1;
     bool m_bPrinted = false;
     bool m_bFollow = false;

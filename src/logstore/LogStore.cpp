@@ -45,20 +45,21 @@ bool CLogStore::OpenFile(const QString& strPath)
     return true;
 }
 
-bool CLogStore::ReadAvailable()
+CLogStore::SReadStatus CLogStore::ReadAvailable()
 {
+    using EKind = SReadStatus::EKind;
     if (!m_pFile)
-        return false;
+        return {};
     // While the path names no file (being rotated), keep what is shown.
     const qint64 nSize = CLogFile::SizeAtPath(m_strPath);
     if (nSize < 0)
-        return false;
+        return {};
     // A file renamed away (rotation) is read to its end through the open
     // descriptor before the switch, so that its last lines are not lost.
     const bool bReplaced = !m_pFile->IsStillAt(m_strPath);
     if ((!bReplaced && nSize < m_nFileSize) || !TextUnchanged()) {
-        CloseLog();
-        return false;
+        Close();
+        return {EKind::Reset};
     }
     if (!bReplaced)
         m_nFileSize = nSize;
@@ -82,21 +83,21 @@ bool CLogStore::ReadAvailable()
             break;
     }
     if (m_bLineLimitReached || (bReplaced && !bRead)) {
-        CloseLog();
-        return false;
+        Close();
+        return {m_bLineLimitReached ? EKind::TooManyLines : EKind::Reset};
     }
-    // The new lines are matched together: one block scan costs far less than
-    // reading each line back on its own.
-    if (m_bFiltered && m_arrLines.size() > nFirstNew)
-        FilterAppendedLines(nFirstNew, m_arrLines.size());
-    return bRead;
+    if (!bRead)
+        return {};
+    return {EKind::Read, nFirstNew, m_arrLines.size()};
 }
 
-CLogStore::EWholeRead CLogStore::ReadWhole()
+CLogStore::EWholeRead CLogStore::ReadWhole(const std::function<void()>& afterPass)
 {
     for (int nStart = 1;; ++nStart) {
         // A generated file gives other text at each read: one pass holds it.
         while (ReadAvailable() && !IsGenerated()) {
+            if (afterPass)
+                afterPass();
         }
         if (m_pFile)
             return EWholeRead::Read;
@@ -117,7 +118,7 @@ void CLogStore::StoreUnfinishedLine()
     m_pFile->EndWith(m_lineScanner.Offset(), lineFeed);
     m_lineScanner.Feed(lineFeed.data(), lineFeed.size());
     if (m_bLineLimitReached)
-        CloseLog();
+        Close();
 }
 
 bool CLogStore::TextUnchanged()
@@ -170,13 +171,10 @@ void CLogStore::StoreLine(const SScannedLine& line)
     // Only lines whose bytes cannot tell their length (non-ASCII text cut by
     // a read) are read back to be measured.
     const int nUnits = line.nUnits >= 0 ? std::min(line.nUnits, kMaxColumns) : LineTextLength(nIndex);
-    if (nUnits > m_nMaxLineLen) {
-        m_nMaxLineLen = nUnits;
-        OnMaxLineLenGrown();
-    }
+    m_nMaxLineLen = std::max(m_nMaxLineLen, nUnits);
 }
 
-void CLogStore::CloseLog()
+void CLogStore::Close()
 {
     m_pFile.reset();
     m_bEntryFormat = true;
@@ -184,25 +182,10 @@ void CLogStore::CloseLog()
     m_nCurEntryStart = -1;
     m_nCurEntryCont = -1;
     m_arrLines.Clear();
-    m_arrFiltered = QList<int>();
-    m_bFiltered = false;
     m_nFileSize = 0;
     m_lineScanner.Reset();
     m_tailSample.clear();
     m_longLines.Clear();
-}
-
-int CLogStore::GetRowCount() const
-{
-    return m_bFiltered ? int(m_arrFiltered.size()) : m_arrLines.size();
-}
-
-int CLogStore::RowToLine(int nRow) const
-{
-    Q_ASSERT(nRow >= 0);
-    if (m_arrFiltered.isEmpty())
-        return nRow;
-    return m_arrFiltered[qMin<qsizetype>(nRow, m_arrFiltered.size() - 1)];
 }
 
 int CLogStore::ContCount(int i) const

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <climits>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -27,7 +28,7 @@ public:
     static constexpr int kMaxColumns = INT_MAX - (1 << 16);
 
     CLogStore();
-    virtual ~CLogStore();
+    ~CLogStore();
     CLogStore(const CLogStore&) = delete;
     CLogStore& operator=(const CLogStore&) = delete;
 
@@ -39,18 +40,31 @@ public:
     // read for a few tens of milliseconds): the rest waits for the next pass.
     static constexpr qint64 kPassBytes = 32 << 20;
 
+    // What one read pass did: nothing, read bytes (storing lines
+    // [nFirstNew, nEndNew), maybe none when a line still lacks its end), or
+    // found the file reset (shorter, its text changed, or another file at
+    // its path once this one has nothing more) or holding more than
+    // m_nMaxLines lines; in these two cases the store was closed.
+    struct SReadStatus
+    {
+        enum class EKind { Unchanged, Read, Reset, TooManyLines };
+        EKind eKind = EKind::Unchanged;
+        int nFirstNew = 0;
+        int nEndNew = 0;
+
+        explicit operator bool() const { return eKind == EKind::Read; }
+        bool Closed() const { return eKind == EKind::Reset || eKind == EKind::TooManyLines; }
+    };
+
     // Reads what the file holds beyond the last pass, up to one pass's worth.
-    // True when something was read; false when no file is open, nothing was
-    // read, or the file was found reset (shorter, its text changed, or
-    // another file at its path once this one has nothing more) or holding
-    // more than m_nMaxLines lines, CloseLog having run.
-    bool ReadAvailable();
+    SReadStatus ReadAvailable();
 
     enum class EWholeRead { Read, OpenFailed, TooManyLines, KeptChanging };
-    // Reads the file just opened to its current end. A reset found meanwhile
-    // (the file rewritten or replaced while it is read) starts the read
-    // over, a few times at most. The store is closed unless Read is returned.
-    EWholeRead ReadWhole();
+    // Reads the file just opened to its current end, calling afterPass after
+    // each pass that read something. A reset found meanwhile (the file
+    // rewritten or replaced while it is read) starts the read over, a few
+    // times at most. The store is closed unless Read is returned.
+    EWholeRead ReadWhole(const std::function<void()>& afterPass = {});
 
     // Stores the unfinished last line as if its line end had been written:
     // for a file read once to its end, not followed.
@@ -60,10 +74,8 @@ public:
     bool LineLimitReached() const { return m_bLineLimitReached; }
 
     // Drops the file and every line.
-    virtual void CloseLog();
-
-    int GetRowCount() const;
-    int RowToLine(int nRow) const;
+    void Close();
+    bool IsOpen() const { return m_pFile != nullptr; }
 
     // The stored line i (0 <= i < m_arrLines.size()), decoded from the file.
     CLine Line(int i) const;
@@ -103,16 +115,7 @@ public:
     int m_nMaxLines = kMaxLines;  // lower only to test the limit
     int m_nCurEntryStart = -1;
     int m_nCurEntryCont = -1;
-    bool m_bFiltered = false;
     CLineIndex m_arrLines;
-    QList<int> m_arrFiltered;
-
-protected:
-    // Called when a line longer than every line before was stored.
-    virtual void OnMaxLineLenGrown() {}
-    // Called after a pass that stored lines [nFrom, nTo) while m_bFiltered
-    // is set. A store without a view has no filter.
-    virtual void FilterAppendedLines(int /*nFrom*/, int /*nTo*/) {}
 
 private:
     void StoreLine(const SScannedLine& line);

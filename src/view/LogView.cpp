@@ -74,11 +74,12 @@ bool CLogView::LoadLog(const QString& strPath)
 bool CLogView::Load(const QString& strPath, bool bFollowEmpty)
 {
     int nError = StringTable::IDS_OPEN_FAILED;
-    if (OpenFile(strPath))
-        nError = WholeReadError(ReadWhole());
+    if (m_store.OpenFile(strPath))
+        nError = WholeReadError(m_store.ReadWhole());
     FitGutterToLines();
-    if (nError == 0 && (m_arrLines.size() > 0 || bFollowEmpty)) {
-        if (m_arrLines.size() > 0)
+    UpdateHScrollBar();
+    if (nError == 0 && (m_store.m_arrLines.size() > 0 || bFollowEmpty)) {
+        if (m_store.m_arrLines.size() > 0)
             SelectLastRow();
         Repaint();
         m_followTimer.start(kFollowPeriodMs, this);
@@ -91,11 +92,16 @@ bool CLogView::Load(const QString& strPath, bool bFollowEmpty)
 
 void CLogView::CloseLog()
 {
-    if (!m_pFile)
+    if (!m_store.IsOpen())
         return;
+    m_store.Close();
+    ForgetFile();
+}
+
+void CLogView::ForgetFile()
+{
     m_followTimer.stop();
-    CLogStore::CloseLog();
-    m_pEntryFilter.reset();
+    m_rows.Remove();
     m_nTopRow = 0;
     m_nLeftCol = 0;
     m_nSelRow = -1;
@@ -113,11 +119,6 @@ void CLogView::CloseLog()
     FitGutterToLines();
 }
 
-void CLogView::OnMaxLineLenGrown()
-{
-    UpdateHScrollBar();
-}
-
 void CLogView::timerEvent(QTimerEvent* pEvent)
 {
     if (pEvent->timerId() == m_followTimer.timerId())
@@ -128,20 +129,23 @@ void CLogView::timerEvent(QTimerEvent* pEvent)
 
 void CLogView::OnTimer()
 {
-    if (ReadAvailable()) {
+    const CLogStore::SReadStatus status = m_store.ReadAvailable();
+    if (status) {
+        m_rows.OnLinesStored(status.nFirstNew, status.nEndNew);
         FitGutterToLines();
+        UpdateHScrollBar();
         if (m_bFollow)
-            ScrollToRow(m_arrLines.size());
+            ScrollToRow(m_store.m_arrLines.size());
         Repaint();
     }
-    if (m_pFile)
+    if (!status.Closed())
         return;
 
     // The file was reset or outgrew the store, and the store was emptied:
     // no tick while we ask.
-    m_followTimer.stop();
+    ForgetFile();
     Repaint();
-    if (LineLimitReached()) {
+    if (status.eKind == CLogStore::SReadStatus::EKind::TooManyLines) {
         ShowError(StringTable::IDS_TOO_MANY_LINES);
         m_host.ResetControls(false);
         return;
@@ -153,7 +157,7 @@ void CLogView::OnTimer()
         return;
     }
     // Emptied by copytruncate, the file gets its lines back soon.
-    if (Load(m_strPath, true))
+    if (Load(m_store.m_strPath, true))
         m_host.ResetControls(true);
 }
 

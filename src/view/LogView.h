@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logstore/LogStore.h"
+#include "search/FilteredRows.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -9,15 +10,15 @@
 
 #include <memory>
 
-class CEntryFilter;
 class CLineMatcher;
 class CLogViewHost;
 class CPrompter;
 
-// The log view: document and view of the one open log at once. The store
-// it derives from holds the lines; this class adds the view state, the
-// loading with its error boxes, the follow timer and row positioning.
-class CLogView : public QAbstractScrollArea, public CLogStore
+// The log view: document and view of the one open log at once. It holds
+// the store of the lines and the rows shown of them, and adds the view
+// state, the loading with its error boxes, the follow timer and row
+// positioning.
+class CLogView : public QAbstractScrollArea
 {
     Q_OBJECT
 
@@ -34,8 +35,14 @@ public:
     // Opens and reads the whole file; on failure tells the user why, puts
     // the host in the no-file state and returns false.
     bool LoadLog(const QString& strPath);
-    void CloseLog() override;
+    void CloseLog();
     bool IsFollowTimerActive() const { return m_followTimer.isActive(); }
+
+    CLogStore& Store() { return m_store; }
+    const CLogStore& Store() const { return m_store; }
+    const CFilteredRows& Rows() const { return m_rows; }
+    int GetRowCount() const { return m_rows.GetRowCount(); }
+    int RowToLine(int nRow) const { return m_rows.RowToLine(nRow); }
 
     // Row positioning.
     int Page() const;
@@ -112,8 +119,6 @@ public:
     void SelectMarkForward(bool bFromStart);
 
 protected:
-    void OnMaxLineLenGrown() override;
-    void FilterAppendedLines(int nFrom, int nTo) override;
     void timerEvent(QTimerEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -150,12 +155,12 @@ private:
     void TellPastLastColumn();
     int FindRow(const CLineMatcher& matcher, int nFromRow, int nToRow, bool bText) const;
     void AcceptOccurrence(int nRow, int nIndex, const QString& strNeedle, bool bForward);
-    // The row that shows line nLine, -1 when the filter hides it.
-    int LineToRow(int nLine) const;
     void PlaceRowAt(int nRow, int nOffset);
     void SelectMark(bool bFromEnd, bool bForward);
     bool IsRowMarked(int nRow) const;
 
+    // Back to the no-file state once the store is closed.
+    void ForgetFile();
     // Widens or narrows the line-number column to the largest line number.
     void FitGutterToLines();
     // LoadLog; bFollowEmpty: a file without a complete line yet is followed
@@ -166,6 +171,7 @@ private:
 
     CLogViewHost& m_host;
     CPrompter& m_prompter;
-    std::unique_ptr<CEntryFilter> m_pEntryFilter;  // while m_bFiltered
+    CLogStore m_store;
+    CFilteredRows m_rows{m_store};
     QBasicTimer m_followTimer;
 };

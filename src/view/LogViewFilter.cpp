@@ -1,9 +1,6 @@
 #include "view/LogView.h"
 
-#include "search/EntryFilter.h"
 #include "view/LogViewHost.h"
-
-#include <algorithm>
 
 // The filter keeps whole entries: every stored line of each entry that has
 // a qualifying line, in file order. The dialog keeps the text and position
@@ -14,28 +11,20 @@ void CLogView::ApplyFilter(int nPos)
     // before they are rebuilt.
     const int nSel = m_nSelRow;
     const int nSelLine = RowToLine(qMax(0, nSel));
-    m_pEntryFilter = std::make_unique<CEntryFilter>(*this, m_host.FilterText(), nPos);
-    m_arrFiltered = QList<int>();
-    m_bFiltered = true;
-    if (m_arrLines.size() == 0)
+    m_rows.Apply(m_host.FilterText(), nPos);
+    if (m_store.m_arrLines.size() == 0)
         return;  // an open file without a complete line: nothing to keep
-    const int nSelEntry = EntryStart(nSelLine);
+    const int nSelEntry = m_store.EntryStart(nSelLine);
     const int nOffset = nSel - (nSelLine - nSelEntry) - m_nTopRow;
 
-    m_pEntryFilter->ForEachKeptEntry([this](int nFirst, int nEnd) {
-        for (int i = nFirst; i < nEnd; ++i)
-            m_arrFiltered.append(i);
-    });
-
-    m_nSelRow = LineToRow(nSelLine);
+    m_nSelRow = m_rows.LineToRow(nSelLine);
     if (m_nSelRow < 0) {
         // The last kept row of an earlier entry, else the first row.
-        const auto itEntry = std::lower_bound(m_arrFiltered.cbegin(), m_arrFiltered.cend(), nSelEntry);
-        m_nSelRow = qMax(0, int(itEntry - m_arrFiltered.cbegin()) - 1);
+        m_nSelRow = qMax(0, m_rows.FirstRowAtOrAfter(nSelEntry) - 1);
         ClearTextSelection();
     }
     if (m_bFollow)
-        ScrollToRow(m_arrLines.size());
+        ScrollToRow(m_store.m_arrLines.size());
     else
         PlaceRowAt(m_nSelRow, nOffset);
 }
@@ -46,10 +35,8 @@ void CLogView::RemoveFilter()
     const int nOffset = nSel - m_nTopRow;
     const int nLine = RowToLine(qMax(0, nSel));
     m_nSelRow = nLine;
-    m_arrFiltered = QList<int>();
-    m_bFiltered = false;
-    m_pEntryFilter.reset();
-    const int nLines = m_arrLines.size();
+    m_rows.Remove();
+    const int nLines = m_store.m_arrLines.size();
     m_bFollow = nLine - nOffset + Page() >= nLines;
     if (m_bFollow) {
         ClearTextSelection();
@@ -70,13 +57,4 @@ void CLogView::PlaceRowAt(int nRow, int nOffset)
         EnsureRowVisible(nRow);
         Repaint();
     }
-}
-
-void CLogView::FilterAppendedLines(int nFrom, int nTo)
-{
-    const int nLastKept = m_arrFiltered.isEmpty() ? -1 : m_arrFiltered.constLast();
-    m_pEntryFilter->ForEachKeptAppended(nFrom, nTo, nLastKept, [this](int nFirst, int nEnd) {
-        for (int i = nFirst; i < nEnd; ++i)
-            m_arrFiltered.append(i);
-    });
 }

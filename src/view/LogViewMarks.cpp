@@ -1,14 +1,10 @@
 #include "view/LogView.h"
 
-#include <algorithm>
-
 void CLogView::ShowStartMarker()
 {
     // Rows show lines in file order: the first row at or after the marked
     // entry's first line.
-    const int nRow = m_bFiltered
-        ? int(std::lower_bound(m_arrFiltered.cbegin(), m_arrFiltered.cend(), m_nStartMarker) - m_arrFiltered.cbegin())
-        : qMax(0, m_nStartMarker);
+    const int nRow = m_rows.FirstRowAtOrAfter(m_nStartMarker);
     if (nRow >= GetRowCount())
         return;
     m_nSelRow = nRow;
@@ -26,8 +22,8 @@ void CLogView::RemoveStartMarker()
 // The host's mark buttons are left to the caller.
 void CLogView::ClearMarks()
 {
-    for (int i = 0; i < m_arrLines.size(); ++i)
-        m_arrLines.SetFlag(i, CLineIndex::Marked, false);
+    for (int i = 0; i < m_store.m_arrLines.size(); ++i)
+        m_store.m_arrLines.SetFlag(i, CLineIndex::Marked, false);
     m_nMarkCount = 0;
     Repaint();
 }
@@ -44,7 +40,7 @@ void CLogView::SelectMarkForward(bool bFromStart)
 
 bool CLogView::IsRowMarked(int nRow) const
 {
-    return m_arrLines.HasFlag(RowToLine(nRow), CLineIndex::Marked);
+    return m_store.m_arrLines.HasFlag(RowToLine(nRow), CLineIndex::Marked);
 }
 
 void CLogView::SelectMark(bool bFromEnd, bool bForward)

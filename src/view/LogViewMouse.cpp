@@ -56,12 +56,12 @@ int CLogView::HitColumn(int x) const
 
 int CLogView::RowEntryKey(int nRow) const
 {
-    return IsOnRow(nRow) ? EntryStart(RowToLine(nRow)) : -1;
+    return IsOnRow(nRow) ? m_store.EntryStart(RowToLine(nRow)) : -1;
 }
 
 int CLogView::RowTextLength(int nRow) const
 {
-    return IsOnRow(nRow) ? LineTextLength(RowToLine(nRow)) : 0;
+    return IsOnRow(nRow) ? m_store.LineTextLength(RowToLine(nRow)) : 0;
 }
 
 // A selected text becomes the search text, and the next search goes on
@@ -71,7 +71,7 @@ void CLogView::TakeOverSelection()
     const int nLine = IsOnRow(m_nSelRow) ? RowToLine(m_nSelRow) : -1;
     const int nSelCols = m_nSelEndCol - m_nSelStartCol + 1;
     const QString strSel = nLine >= 0 && m_nSelStartCol >= 0 && nSelCols > 0
-        ? LineTextSlice(nLine, m_nSelStartCol, nSelCols).strText
+        ? m_store.LineTextSlice(nLine, m_nSelStartCol, nSelCols).strText
         : QString();
     if (!strSel.isEmpty()) {
         m_host.SetSearchText(strSel);
@@ -84,7 +84,7 @@ void CLogView::TakeOverSelection()
     if (strSel.isEmpty())
         m_arrMatchCols.clear();
     else
-        CLineMatcher::FindMatchColumns(m_arrMatchCols, *this, nLine, strSel);
+        CLineMatcher::FindMatchColumns(m_arrMatchCols, m_store, nLine, strSel);
     m_nMatchEntry = m_nFoundEntry = RowEntryKey(m_nSelRow);
     m_nMatchIndex = int(m_arrMatchCols.indexOf(m_nSelStartCol));
     if (m_nMatchIndex < 0)
@@ -186,8 +186,8 @@ void CLogView::OnLeftRelease(const QPoint& pt)
 
 void CLogView::ToggleMark(int nLine)
 {
-    const bool bMarked = !m_arrLines.HasFlag(nLine, CLineIndex::Marked);
-    m_arrLines.SetFlag(nLine, CLineIndex::Marked, bMarked);
+    const bool bMarked = !m_store.m_arrLines.HasFlag(nLine, CLineIndex::Marked);
+    m_store.m_arrLines.SetFlag(nLine, CLineIndex::Marked, bMarked);
     m_nMarkCount += bMarked ? 1 : -1;
     m_host.UpdateMarkControls(m_nMarkCount);
 }
@@ -231,16 +231,16 @@ void CLogView::mouseDoubleClickEvent(QMouseEvent* pEvent)
 void CLogView::SelectWordAt(int nCol)
 {
     const int nLine = RowToLine(m_nSelRow);
-    qint64 nEnd = SpaceFrom(*this, nLine, nCol);
+    qint64 nEnd = SpaceFrom(m_store, nLine, nCol);
     const bool bOnSpace = nEnd == nCol;
     if (bOnSpace)
-        nEnd = SpaceFrom(*this, nLine, nCol + 1);
-    if (nEnd > kMaxColumns) {
+        nEnd = SpaceFrom(m_store, nLine, nCol + 1);
+    if (nEnd > CLogStore::kMaxColumns) {
         ClearTextSelection();
         TellPastLastColumn();
         return;
     }
-    m_nSelStartCol = bOnSpace ? nCol + 1 : SpaceBefore(*this, nLine, nCol) + 1;
+    m_nSelStartCol = bOnSpace ? nCol + 1 : SpaceBefore(m_store, nLine, nCol) + 1;
     m_nSelEndCol = int(nEnd) - 1;
     m_bHasSel = true;
     TakeOverSelection();

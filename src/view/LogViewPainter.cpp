@@ -94,7 +94,7 @@ CLogViewPainter::SResult CLogViewPainter::Paint(const QRect& area)
     CLogStore::STextSlice selRowText;
     while (y < m_nBottom && r < nRows) {
         const int nLine = v.RowToLine(r);
-        const int nKey = v.EntryStart(nLine);
+        const int nKey = v.Store().EntryStart(nLine);
         const int nPos = nLine - nKey;
         if (!bMarkerPlaced && v.m_nStartMarker <= nKey) {
             nMarkerTop = y;
@@ -140,7 +140,7 @@ CLogStore::STextSlice CLogViewPainter::VisibleText(int nLine) const
 {
     // One column more than fits, so that a character of two columns at
     // the right edge keeps both.
-    return m_view.LineTextSlice(nLine, m_view.m_nLeftCol, m_nVisibleCols + 1);
+    return m_view.Store().LineTextSlice(nLine, m_view.m_nLeftCol, m_nVisibleCols + 1);
 }
 
 QString CLogViewPainter::StatusText() const
@@ -172,7 +172,7 @@ void CLogViewPainter::DrawEntryOpening(int nRow, int nPosInEntry, int nEntryStar
 {
     const CLogView& v = m_view;
     const int nFirst = nRow - nPosInEntry;
-    const int nContCount = v.ContCount(nEntryStart);
+    const int nContCount = v.Store().ContCount(nEntryStart);
     const int nLast = nFirst + nContCount;
     // An entry of many millions of lines would overflow pixel coordinates:
     // edges far outside the view are drawn just outside it.
@@ -187,7 +187,7 @@ void CLogViewPainter::DrawEntryOpening(int nRow, int nPosInEntry, int nEntryStar
         nSelTop = nTop;
         nSelBottom = nBottom;
     }
-    if (v.m_arrLines.HasFlag(nEntryStart, CLineIndex::Marked))
+    if (v.Store().m_arrLines.HasFlag(nEntryStart, CLineIndex::Marked))
         DrawMark(nTop, nBottom, nContCount > 0);
 }
 

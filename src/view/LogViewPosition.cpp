@@ -113,7 +113,7 @@ void CLogView::UpdateHScrollBar()
 {
     QScrollBar* pBar = horizontalScrollBar();
     const int nPage = HPage();
-    pBar->setRange(0, qMax(0, m_nMaxLineLen - nPage + 1));
+    pBar->setRange(0, qMax(0, m_store.m_nMaxLineLen - nPage + 1));
     pBar->setPageStep(qMax(1, nPage));
     pBar->setValue(m_nLeftCol);
 }
@@ -130,7 +130,7 @@ void CLogView::LayOutGutter(bool bNumbers)
 
 void CLogView::FitGutterToLines()
 {
-    const int nDigits = qMax(kMinNumberDigits, DigitCount(m_arrLines.size()));
+    const int nDigits = qMax(kMinNumberDigits, DigitCount(m_store.m_arrLines.size()));
     if (nDigits == m_nNumberDigits)
         return;
     m_nNumberDigits = nDigits;

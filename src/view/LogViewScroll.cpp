@@ -84,7 +84,7 @@ void CLogView::OnHScroll(EScrollCode nCode, int nTrackPos)
         nLeftCol = m_nLeftCol - 1;
         break;
     case SB_LINEDOWN:
-        if (m_nLeftCol + nPage > m_nMaxLineLen)
+        if (m_nLeftCol + nPage > m_store.m_nMaxLineLen)
             return;
         nLeftCol = m_nLeftCol + 1;
         break;
@@ -92,9 +92,9 @@ void CLogView::OnHScroll(EScrollCode nCode, int nTrackPos)
         nLeftCol = qMax(0, m_nLeftCol - nPage);
         break;
     case SB_PAGEDOWN:
-        if (m_nLeftCol + nPage > m_nMaxLineLen)
+        if (m_nLeftCol + nPage > m_store.m_nMaxLineLen)
             return;
-        nLeftCol = m_nLeftCol + 2 * nPage > m_nMaxLineLen ? m_nMaxLineLen - nPage : m_nLeftCol + nPage;
+        nLeftCol = m_nLeftCol + 2 * nPage > m_store.m_nMaxLineLen ? m_store.m_nMaxLineLen - nPage : m_nLeftCol + nPage;
         break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:

@@ -13,7 +13,7 @@
 bool CLogView::ExamineRow(int nRow, const QString& strNeedle)
 {
     m_nMatchEntry = RowEntryKey(nRow);
-    return CLineMatcher::FindMatchColumns(m_arrMatchCols, *this, RowToLine(nRow), strNeedle);
+    return CLineMatcher::FindMatchColumns(m_arrMatchCols, m_store, RowToLine(nRow), strNeedle);
 }
 
 void CLogView::SelectRowWithoutText(int nRow)
@@ -32,19 +32,11 @@ void CLogView::TellPastLastColumn()
     // No follow tick while the box is up.
     const bool bFollowing = m_followTimer.isActive();
     m_followTimer.stop();
-    const QString strColumn = QLocale(QLocale::French).toString(kMaxColumns);
+    const QString strColumn = QLocale(QLocale::French).toString(CLogStore::kMaxColumns);
     m_prompter.ShowError(this, StringTable::Load(StringTable::IDS_PAST_LAST_COLUMN).arg(strColumn),
                          StringTable::Load(StringTable::IDS_ERROR_CAPTION));
     if (bFollowing)
         m_followTimer.start(kFollowPeriodMs, this);
-}
-
-int CLogView::LineToRow(int nLine) const
-{
-    if (!m_bFiltered)
-        return nLine;
-    const auto it = std::lower_bound(m_arrFiltered.cbegin(), m_arrFiltered.cend(), nLine);
-    return it != m_arrFiltered.cend() && *it == nLine ? int(it - m_arrFiltered.cbegin()) : -1;
 }
 
 // The first row from nFromRow to nToRow (both included, either direction)
@@ -53,10 +45,10 @@ int CLogView::LineToRow(int nLine) const
 int CLogView::FindRow(const CLineMatcher& matcher, int nFromRow, int nToRow, bool bText) const
 {
     const auto accept = [this, bText](int nLine) {
-        return LineToRow(nLine) >= 0 && (bText || EntryStart(nLine) != m_nFoundEntry);
+        return m_rows.LineToRow(nLine) >= 0 && (bText || m_store.EntryStart(nLine) != m_nFoundEntry);
     };
     const int nLine = matcher.FindLine(RowToLine(nFromRow), RowToLine(nToRow), accept);
-    return nLine < 0 ? -1 : LineToRow(nLine);
+    return nLine < 0 ? -1 : m_rows.LineToRow(nLine);
 }
 
 void CLogView::SearchBackward(bool bText)
@@ -89,7 +81,7 @@ void CLogView::Search(bool bText, bool bForward)
     }
     // Away from the selection to the end of the log, then from the other
     // end back to it, unless the selection is at that end already.
-    const CLineMatcher matcher(*this, strNeedle);
+    const CLineMatcher matcher(m_store, strNeedle);
     int nFound = -1;
     if (bForward) {
         if (nSel + 1 < nRows)
