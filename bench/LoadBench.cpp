@@ -1,5 +1,6 @@
 #include "BenchLog.h"
 #include "logstore/LogStore.h"
+#include "res/DefaultEntryRule.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,6 +104,7 @@ int main(int argc, char* argv[])
 
     std::printf("peak memory before store: %.1f MiB\n", double(PeakMemoryBytes()) / kMiB);
     CLogStore store;
+    store.SetEntryRule(DefaultEntryRule());
     timer.restart();
     if (!store.OpenFile(strPath)) {
         std::fprintf(stderr, "%s: the store cannot open %s\n", argv[0], qPrintable(strPath));

@@ -1,5 +1,6 @@
 #include "BenchLog.h"
 #include "logstore/LogStore.h"
+#include "res/DefaultEntryRule.h"
 #include "search/LineMatcher.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
     std::printf("log size: %.1f MiB\n", double(QFileInfo(strPath).size()) / (1 << 20));
 
     CLogStore store;
+    store.SetEntryRule(DefaultEntryRule());
     QElapsedTimer timer;
     timer.start();
     if (!store.OpenFile(strPath))

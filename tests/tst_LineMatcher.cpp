@@ -1,3 +1,4 @@
+#include "DefaultRuleStore.h"
 #include "ReferenceLog.h"
 #include "TestFiles.h"
 #include "logstore/LogStore.h"
@@ -99,7 +100,7 @@ private slots:
 private:
     struct SLog
     {
-        CLogStore store;
+        CDefaultRuleStore store;
         SReferenceLog reference;
     };
 

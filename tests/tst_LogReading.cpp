@@ -1,3 +1,4 @@
+#include "DefaultRuleStore.h"
 #include "ReferenceLog.h"
 #include "TestFiles.h"
 #include "logstore/LogStore.h"
@@ -82,7 +83,7 @@ QByteArray RandomLog(QRandomGenerator& random, int nLines)
 
 // Calls onFirstLine when the first line of a read is stored, as if another
 // program changed the file at that moment.
-class CChangingStore : public CLogStore
+class CChangingStore : public CDefaultRuleStore
 {
 public:
     std::function<void()> onFirstLine;
@@ -160,7 +161,7 @@ void TestLogReading::entryRules()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, shape);
-    CLogStore store;
+    CDefaultRuleStore store;
     QVERIFY(store.OpenFile(m_files.Write(QStringLiteral("rules.log"), bytes)));
     while (store.ReadAvailable()) {
     }
@@ -196,7 +197,7 @@ void TestLogReading::decoding()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, firstText);
     QFETCH(int, maxLineLen);
-    CLogStore store;
+    CDefaultRuleStore store;
     QVERIFY(store.OpenFile(m_files.Write(QStringLiteral("decode.log"), bytes)));
     QVERIFY(store.ReadAvailable());
     QCOMPARE(store.LineText(0), firstText);
@@ -224,7 +225,7 @@ void TestLogReading::anyCuttingGivesTheSameLines()
     QRandomGenerator random{quint32(seed)};
     const QByteArray bytes = RandomLog(random, maxPiece == 1 ? 60 : 400);
     const QList<QByteArray> pieces = maxPiece == 0 ? QList<QByteArray>{bytes} : CutRandomly(bytes, random, maxPiece);
-    CLogStore store;
+    CDefaultRuleStore store;
     const QString strPath = m_files.Path(QStringLiteral("cut.log"));
     ReadInPieces(store, m_files, strPath, pieces);
     CompareWithReference(store, bytes);
@@ -239,7 +240,7 @@ void TestLogReading::markerAndTemplateCutBetweenPasses()
                              "2021-03-14 b\n"
                              "caf\xC3\xA9 \xE2\x86\x92 === Log closed.\n";
     for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
-        CLogStore store;
+        CDefaultRuleStore store;
         ReadInPieces(store, m_files, m_files.Path(QStringLiteral("marker.log")), {bytes.left(cut), bytes.mid(cut)});
         CompareWithReference(store, bytes);
         if (QTest::currentTestFailed())
@@ -249,7 +250,7 @@ void TestLogReading::markerAndTemplateCutBetweenPasses()
 
 void TestLogReading::unfinishedLineWaitsForItsLineFeed()
 {
-    CLogStore store;
+    CDefaultRuleStore store;
     const QString strPath = m_files.Write(QStringLiteral("partial.log"), "2021-03-14 done\n2021-03-14 half");
     QVERIFY(store.OpenFile(strPath));
     QVERIFY(store.ReadAvailable());
@@ -273,7 +274,7 @@ void TestLogReading::veryLongLinesAreStoredWhole()
         big[i] = '\t';
     big[big.size() / 2] = '\xC3';  // a cut sequence far inside the line
     const QByteArray bytes = "2021-03-14 first\n" + big + "\n2021-03-14 last\n";
-    CLogStore store;
+    CDefaultRuleStore store;
     QVERIFY(store.OpenFile(m_files.Write(QStringLiteral("long.log"), bytes)));
     while (store.ReadAvailable()) {
     }
@@ -305,7 +306,7 @@ void TestLogReading::slicesOfLongLines()
     while (!unit.isEmpty() && line.size() < (2 << 20) + 100)
         line += unit;
     line += "caf\xC3\xA9 end";
-    CLogStore store;
+    CDefaultRuleStore store;
     QVERIFY(store.OpenFile(m_files.Write(QStringLiteral("slices.log"), "2021-03-14 a\n" + line + "\r\n")));
     while (store.ReadAvailable()) {
     }
@@ -337,7 +338,7 @@ void TestLogReading::utf16Files()
         bytes.append(char(bigEndian ? u >> 8 : u & 0xFF));
         bytes.append(char(bigEndian ? u & 0xFF : u >> 8));
     }
-    CLogStore store;
+    CDefaultRuleStore store;
     // Odd pieces cut units in half between passes.
     ReadInPieces(store, m_files, m_files.Path(QStringLiteral("utf16.log")), CutRandomly(bytes, *QRandomGenerator::global(), 5));
     QCOMPARE(store.m_arrLines.size(), 3);
@@ -363,7 +364,7 @@ void TestLogReading::unopenablePaths_data()
 void TestLogReading::unopenablePaths()
 {
     QFETCH(QString, path);
-    CLogStore store;
+    CDefaultRuleStore store;
     store.m_strPath = QStringLiteral("previous");
     QVERIFY(!store.OpenFile(path));
     QVERIFY(!store.m_pFile);
@@ -377,7 +378,7 @@ void TestLogReading::unreadableFile()
         QSKIP("root reads files whatever their permissions");
     const QString strPath = m_files.Write(QStringLiteral("secret.log"), "2021-03-14 x\n");
     QFile::setPermissions(strPath, QFileDevice::WriteOwner);
-    CLogStore store;
+    CDefaultRuleStore store;
     QVERIFY(!store.OpenFile(strPath));
 }
 
@@ -398,7 +399,7 @@ void TestLogReading::resetDetection()
     QFETCH(QByteArray, rewrite);
     QFETCH(bool, reset);
     const QString strPath = m_files.Write(QStringLiteral("reset.log"), "2021-03-14 a\n2021-03-14 b\n");
-    CLogStore store;
+    CDefaultRuleStore store;
     QVERIFY(store.OpenFile(strPath));
     QVERIFY(store.ReadAvailable());
     m_files.Write(QStringLiteral("reset.log"), rewrite);
@@ -483,7 +484,7 @@ void TestLogReading::changesDuringTheFirstRead()
 
 void TestLogReading::rowsThroughTheFilteredIndex()
 {
-    CLogStore store;
+    CDefaultRuleStore store;
     QCOMPARE(store.GetRowCount(), 0);
     QCOMPARE(store.RowToLine(5), 5);
     store.m_arrFiltered = {2, 4, 9};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logstore/EntryRule.h"
 #include "logstore/Line.h"
 #include "logstore/LineIndex.h"
 #include "logstore/LineScanner.h"
@@ -30,6 +31,9 @@ public:
     // Opens the file for reading from its start; false when it cannot be
     // opened (the store is left as it was). Precondition: no file is open.
     bool OpenFile(const QString& strPath);
+    // The rule OpenFile groups lines with, unless m_strEntryTemplate was
+    // already set.
+    void SetEntryRule(const SEntryRule& rule) { m_entryRule = rule; }
 
     // One pass reads at most this many bytes (and stops sooner once it has
     // read for a few tens of milliseconds): the rest waits for the next pass.
@@ -122,4 +126,5 @@ private:
     QByteArray m_tailSample;
     bool m_bLineLimitReached = false;
     mutable CLongLineCache m_longLines;
+    SEntryRule m_entryRule;
 };

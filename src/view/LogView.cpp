@@ -1,5 +1,6 @@
 #include "view/LogView.h"
 
+#include "res/DefaultEntryRule.h"
 #include "res/StringTable.h"
 #include "search/EntryFilter.h"
 #include "view/LogViewHost.h"
@@ -56,6 +57,7 @@ CLogView::CLogView(CLogViewHost& host, CPrompter& prompter, QWidget* pParent)
     // hit test puts it.
     m_nCharWidth = metrics.horizontalAdvance(QLatin1Char('0'));
     m_nLineHeight = metrics.lineSpacing();
+    SetEntryRule(DefaultEntryRule());
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
