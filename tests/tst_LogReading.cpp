@@ -1,6 +1,7 @@
 #include "DefaultRuleStore.h"
 #include "ReferenceLog.h"
 #include "TestFiles.h"
+#include "Utf16.h"
 #include "logstore/LogStore.h"
 
 #include <QFile>
@@ -332,12 +333,7 @@ void TestLogReading::utf16Files()
 {
     QFETCH(bool, bigEndian);
     const QString text = QStringLiteral("2021-03-14 d\u00e9but\r\n\tsuite \u65e5\n=== Log closed.\nfin");
-    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        bytes.append(char(bigEndian ? u >> 8 : u & 0xFF));
-        bytes.append(char(bigEndian ? u & 0xFF : u >> 8));
-    }
+    const QByteArray bytes = ToUtf16(text, bigEndian);
     CDefaultRuleStore store;
     // Odd pieces cut units in half between passes.
     ReadInPieces(store, m_files, m_files.Path(QStringLiteral("utf16.log")), CutRandomly(bytes, *QRandomGenerator::global(), 5));
