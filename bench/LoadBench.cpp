@@ -1,5 +1,6 @@
 #include "BenchLog.h"
 #include "logstore/LogStore.h"
+#include "res/DefaultEntryRule.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,7 +103,7 @@ int main(int argc, char* argv[])
     std::printf("floor speed: %.0f MiB/s\n", double(nFileBytes) / kMiB / dFloor);
 
     std::printf("peak memory before store: %.1f MiB\n", double(PeakMemoryBytes()) / kMiB);
-    CLogStore store;
+    CLogStore store(DefaultEntryRule());
     timer.restart();
     if (!store.OpenFile(strPath)) {
         std::fprintf(stderr, "%s: the store cannot open %s\n", argv[0], qPrintable(strPath));

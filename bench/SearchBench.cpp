@@ -1,5 +1,6 @@
 #include "BenchLog.h"
 #include "logstore/LogStore.h"
+#include "res/DefaultEntryRule.h"
 #include "search/LineMatcher.h"
 
 #include <QCoreApplication>
@@ -54,7 +55,7 @@ int main(int argc, char* argv[])
     std::printf("log: %s\n", qPrintable(strPath));
     std::printf("log size: %.1f MiB\n", double(QFileInfo(strPath).size()) / (1 << 20));
 
-    CLogStore store;
+    CLogStore store(DefaultEntryRule());
     QElapsedTimer timer;
     timer.start();
     if (!store.OpenFile(strPath))

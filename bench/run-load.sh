@@ -5,6 +5,5 @@
 # temporary directory and reused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target tarnwell_genlog tarnwell_bench_load
+bash scripts/build.sh build RelWithDebInfo -- tarnwell_genlog tarnwell_bench_load
 exec build/bin/tarnwell_bench_load "$@"

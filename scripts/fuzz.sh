@@ -11,10 +11,8 @@ seconds=${1:-300}
 
 bash scripts/deps.sh clang libclang-rt-14-dev
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTARNWELL_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
-cmake --build build-fuzz -j2 --target fuzz_reading
+bash scripts/build.sh build-fuzz RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DTARNWELL_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -- fuzz_reading
 
 mkdir -p build-fuzz/corpus
 cd build-fuzz

@@ -10,10 +10,9 @@ bash scripts/deps.sh lintian
 # package holds is built: cpack's install step then skips the tests and
 # benchmarks.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+bash scripts/build.sh build-package Release -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build build-package -j2 --target tarnwell tarnwell_manpage
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" -- tarnwell tarnwell_manpage
 rm -f build-package/tarnwell_*.deb
 (cd build-package && cpack -G DEB)
 

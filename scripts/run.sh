@@ -3,6 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target tarnwell
+bash scripts/build.sh build RelWithDebInfo -- tarnwell
 exec build/bin/tarnwell "$@"

@@ -9,8 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 lines=${1:-3000000}
 
-cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-rel -j2 --target tst_StressFollow tarnwell_stresswriter tst_OddFiles
+bash scripts/build.sh build-rel RelWithDebInfo -- tst_StressFollow tarnwell_stresswriter tst_OddFiles
 
 export QT_QPA_PLATFORM=offscreen TARNWELL_STRESS_LINES=$lines
 status=0

@@ -8,12 +8,11 @@ bash scripts/deps.sh
 status=0
 run_config() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j2
+  bash scripts/build.sh "$dir" "$@"
   (cd "$dir" && ctest --output-on-failure -j2) || status=1
 }
 
-run_config build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_config build RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_config build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTARNWELL_SANITIZE=ON
+  run_config build-sanitize Debug -DTARNWELL_SANITIZE=ON
 exit $status

@@ -1,6 +1,7 @@
 #include "FilterFixtures.h"
 #include "TestFiles.h"
 #include "logstore/LogStore.h"
+#include "res/DefaultEntryRule.h"
 #include "search/FilteredRows.h"
 
 #include <QTest>
@@ -36,7 +37,7 @@ void TestFilteredRows::mapsRowsAndLines()
     QFETCH(QString, text);
     QFETCH(QList<int>, lines);
     QFETCH(QList<int>, firstRowAt);
-    CLogStore store;
+    CLogStore store(DefaultEntryRule());
     QVERIFY(store.OpenFile(m_files.Write(QStringLiteral("rows.log"), kThreeEntriesLog)));
     QCOMPARE(store.ReadWhole(), CLogStore::EWholeRead::Read);
     CFilteredRows rows(store);
@@ -62,7 +63,7 @@ void TestFilteredRows::mapsRowsAndLines()
 // while the filter is on.
 void TestFilteredRows::linesStoredLaterAreKept()
 {
-    CLogStore store;
+    CLogStore store(DefaultEntryRule());
     const QString strPath = m_files.Write(QStringLiteral("later.log"), kThreeEntriesLog);
     QVERIFY(store.OpenFile(strPath));
     QCOMPARE(store.ReadWhole(), CLogStore::EWholeRead::Read);

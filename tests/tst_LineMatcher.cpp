@@ -1,7 +1,9 @@
 #include "ReferenceLog.h"
 #include "TestFiles.h"
+#include "Utf16.h"
 #include "logstore/LogStore.h"
 #include "logstore/TextPieces.h"
+#include "res/DefaultEntryRule.h"
 #include "search/LineMatcher.h"
 
 #include <QRandomGenerator>
@@ -69,17 +71,6 @@ QByteArray LongLinesLog()
     return bytes + "2021-03-14 " + QByteArray(3 * kMiB, '.') + " no marker\n";
 }
 
-QByteArray ToUtf16(const QByteArray& utf8, bool bBigEndian)
-{
-    QByteArray bytes = bBigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
-    for (QChar c : QString::fromUtf8(utf8)) {
-        const char16_t u = c.unicode();
-        bytes.append(char(bBigEndian ? u >> 8 : u & 0xFF));
-        bytes.append(char(bBigEndian ? u & 0xFF : u >> 8));
-    }
-    return bytes;
-}
-
 } // namespace
 
 class TestLineMatcher : public QObject
@@ -102,7 +93,7 @@ private slots:
 private:
     struct SLog
     {
-        CLogStore store;
+        CLogStore store(DefaultEntryRule());
         SReferenceLog reference;
     };
 
@@ -192,7 +183,7 @@ const TestLineMatcher::SLog* TestLineMatcher::Log(const QString& strName)
     const QByteArray utf8 = strName == "long" ? LongLinesLog() : MixedLog(bMixed ? 60000 : 300, bMixed);
     log = std::make_unique<SLog>();
     log->reference = BuildReferenceLog(utf8);
-    const QByteArray bytes = strName.startsWith("utf16") ? ToUtf16(utf8, strName == "utf16be") : utf8;
+    const QByteArray bytes = strName.startsWith("utf16") ? ToUtf16(QString::fromUtf8(utf8), strName == "utf16be") : utf8;
     if (!log->store.OpenFile(m_files.Write(strName + ".log", bytes)))
         return nullptr;
     while (log->store.ReadAvailable()) {}

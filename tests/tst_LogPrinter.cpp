@@ -1,5 +1,6 @@
 #include "FilterFixtures.h"
 #include "TestFiles.h"
+#include "Utf16.h"
 #include "ViewFixture.h"
 #include "cli/LogPrinter.h"
 #include "cli/PrintCommand.h"
@@ -21,11 +22,6 @@
 #include <unistd.h> // dup2(): the command run in this process writes to files
 
 namespace {
-
-QByteArray Utf16Le(const QString& strText)
-{
-    return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(strText.utf16()), strText.size() * 2);
-}
 
 QByteArray GutterNumber(int nLine)
 {
@@ -201,7 +197,7 @@ void TestLogPrinter::sameRowsAsTheView_data()
     QTest::newRow("non-ASCII text") << mixed << QString::fromUtf8("cont \xC3\xA9") << -1 << true;
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "2021-01-01 bom target\n  more\n") << "bom"
                                      << 11 << false;
-    QTest::newRow("UTF-16") << Utf16Le(QStringLiteral("2021-01-01 x\n  y\n2021-01-02 z target\n  \tw\n")) << "target"
+    QTest::newRow("UTF-16") << ToUtf16(QStringLiteral("2021-01-01 x\n  y\n2021-01-02 z target\n  \tw\n")) << "target"
                             << -1 << true;
     QTest::newRow("unfinished last line") << QByteArray("2021-01-01 a target\n2021-01-02 b target") << "target"
                                           << -1 << false;
@@ -284,7 +280,7 @@ void TestLogPrinter::lastLineWithoutLineFeed_data()
     QTest::newRow("first line at a position") << kThreeEntriesLog + "2021-01-05 end" << "end" << 11 << lf;
     QTest::newRow("not kept") << kThreeEntriesLog + "  other" << "two" << -1 << lf;
     QTest::newRow("CR before the end") << kThreeEntriesLog + "2021-01-05 end\r" << "end" << -1 << lf;
-    QTest::newRow("UTF-16") << Utf16Le(QStringLiteral("2021-01-01 x\n  y\n2021-01-02 end")) << "end" << -1
+    QTest::newRow("UTF-16") << ToUtf16(QStringLiteral("2021-01-01 x\n  y\n2021-01-02 end")) << "end" << -1
                             << QByteArray("\n\0", 2);
 }
 

@@ -1,6 +1,8 @@
 #include "ReferenceLog.h"
 #include "TestFiles.h"
+#include "Utf16.h"
 #include "logstore/LogStore.h"
+#include "res/DefaultEntryRule.h"
 
 #include <QFile>
 #include <functional>
@@ -144,7 +146,7 @@ void TestLogReading::entryRules()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, shape);
-    CLogStore store;
+    CLogStore store(DefaultEntryRule());
     QVERIFY(store.OpenFile(m_files.Write(QStringLiteral("rules.log"), bytes)));
     while (store.ReadAvailable()) {
     }
@@ -180,7 +182,7 @@ void TestLogReading::decoding()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, firstText);
     QFETCH(int, maxLineLen);
-    CLogStore store;
+    CLogStore store(DefaultEntryRule());
     QVERIFY(store.OpenFile(m_files.Write(QStringLiteral("decode.log"), bytes)));
     QVERIFY(store.ReadAvailable());
     QCOMPARE(store.LineText(0), firstText);
@@ -208,7 +210,7 @@ void TestLogReading::anyCuttingGivesTheSameLines()
     QRandomGenerator random{quint32(seed)};
     const QByteArray bytes = RandomLog(random, maxPiece == 1 ? 60 : 400);
     const QList<QByteArray> pieces = maxPiece == 0 ? QList<QByteArray>{bytes} : CutRandomly(bytes, random, maxPiece);
-    CLogStore store;
+    CLogStore store(DefaultEntryRule());
     const QString strPath = m_files.Path(QStringLiteral("cut.log"));
     ReadInPieces(store, m_files, strPath, pieces);
     CompareWithReference(store, bytes);
@@ -223,7 +225,7 @@ void TestLogReading::markerAndTemplateCutBetweenPasses()
                              "2021-03-14 b\n"
                              "caf\xC3\xA9 \xE2\x86\x92 === Log closed.\n";
     for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
-        CLogStore store;
+        CLogStore store(DefaultEntryRule());
         ReadInPieces(store, m_files, m_files.Path(QStringLiteral("marker.log")), {bytes.left(cut), bytes.mid(cut)});
         CompareWithReference(store, bytes);
         if (QTest::currentTestFailed())
@@ -233,7 +235,7 @@ void TestLogReading::markerAndTemplateCutBetweenPasses()
 
 void TestLogReading::unfinishedLineWaitsForItsLineFeed()
 {
-    CLogStore store;
+    CLogStore store(DefaultEntryRule());
     const QString strPath = m_files.Write(QStringLiteral("partial.log"), "2021-03-14 done\n2021-03-14 half");
     QVERIFY(store.OpenFile(strPath));
     QVERIFY(store.ReadAvailable());
@@ -257,7 +259,7 @@ void TestLogReading::veryLongLinesAreStoredWhole()
         big[i] = '\t';
     big[big.size() / 2] = '\xC3';  // a cut sequence far inside the line
     const QByteArray bytes = "2021-03-14 first\n" + big + "\n2021-03-14 last\n";
-    CLogStore store;
+    CLogStore store(DefaultEntryRule());
     QVERIFY(store.OpenFile(m_files.Write(QStringLiteral("long.log"), bytes)));
     while (store.ReadAvailable()) {
     }
@@ -289,7 +291,7 @@ void TestLogReading::slicesOfLongLines()
     while (!unit.isEmpty() && line.size() < (2 << 20) + 100)
         line += unit;
     line += "caf\xC3\xA9 end";
-    CLogStore store;
+    CLogStore store(DefaultEntryRule());
     QVERIFY(store.OpenFile(m_files.Write(QStringLiteral("slices.log"), "2021-03-14 a\n" + line + "\r\n")));
     while (store.ReadAvailable()) {
     }
@@ -315,13 +317,8 @@ void TestLogReading::utf16Files()
 {
     QFETCH(bool, bigEndian);
     const QString text = QStringLiteral("2021-03-14 d\u00e9but\r\n\tsuite \u65e5\n=== Log closed.\nfin");
-    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        bytes.append(char(bigEndian ? u >> 8 : u & 0xFF));
-        bytes.append(char(bigEndian ? u & 0xFF : u >> 8));
-    }
-    CLogStore store;
+    const QByteArray bytes = ToUtf16(text, bigEndian);
+    CLogStore store(DefaultEntryRule());
     // Odd pieces cut units in half between passes.
     ReadInPieces(store, m_files, m_files.Path(QStringLiteral("utf16.log")), CutRandomly(bytes, *QRandomGenerator::global(), 5));
     QCOMPARE(store.m_arrLines.size(), 3);
@@ -347,7 +344,7 @@ void TestLogReading::unopenablePaths_data()
 void TestLogReading::unopenablePaths()
 {
     QFETCH(QString, path);
-    CLogStore store;
+    CLogStore store(DefaultEntryRule());
     store.m_strPath = QStringLiteral("previous");
     QVERIFY(!store.OpenFile(path));
     QVERIFY(!store.m_pFile);
@@ -361,7 +358,7 @@ void TestLogReading::unreadableFile()
         QSKIP("root reads files whatever their permissions");
     const QString strPath = m_files.Write(QStringLiteral("secret.log"), "2021-03-14 x\n");
     QFile::setPermissions(strPath, QFileDevice::WriteOwner);
-    CLogStore store;
+    CLogStore store(DefaultEntryRule());
     QVERIFY(!store.OpenFile(strPath));
 }
 
@@ -382,7 +379,7 @@ void TestLogReading::resetDetection()
     QFETCH(QByteArray, rewrite);
     QFETCH(bool, reset);
     const QString strPath = m_files.Write(QStringLiteral("reset.log"), "2021-03-14 a\n2021-03-14 b\n");
-    CLogStore store;
+    CLogStore store(DefaultEntryRule());
     QVERIFY(store.OpenFile(strPath));
     QVERIFY(store.ReadAvailable());
     m_files.Write(QStringLiteral("reset.log"), rewrite);
@@ -435,7 +432,7 @@ void TestLogReading::changesDuringTheFirstRead()
     QFETCH(int, lines);
     QFETCH(int, changes);
     const QString strPath = m_files.Write(QStringLiteral("changing.log"), Generation(0, 5));
-    CLogStore store;
+    CLogStore store(DefaultEntryRule());
     int nChanges = 0;
     QByteArray now = Generation(0, 5);
     // Another program changes the file as soon as a read pass has stored it.

@@ -3,6 +3,7 @@
 #include "cli/PrintOutput.h"
 #include "logstore/TextCodec.h"
 #include "logstore/TextPieces.h"
+#include "res/DefaultEntryRule.h"
 #include "res/StringTable.h"
 
 #include <cstdio>
@@ -35,6 +36,7 @@ CLogPrinter::CLogPrinter(CPrintOutput& output, const QString& strFilter, int nPo
     : m_output(output)
     , m_bLineNumbers(bLineNumbers)
     , m_bStop(bStop)
+    , m_store(DefaultEntryRule())
 {
     if (!strFilter.isEmpty())
         m_pFilter = std::make_unique<CEntryFilter>(m_store, strFilter, nPos);

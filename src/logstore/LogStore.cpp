@@ -1,7 +1,5 @@
 #include "logstore/LogStore.h"
 
-#include "res/StringTable.h"
-
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -20,7 +18,8 @@ constexpr int kReadStarts = 5;
 
 } // namespace
 
-CLogStore::CLogStore()
+CLogStore::CLogStore(const SEntryRule& rule)
+    : m_entryRule(rule)
 {
     m_lineScanner.SetLineHandler([this](const SScannedLine& line) { StoreLine(line); });
 }
@@ -34,9 +33,9 @@ bool CLogStore::OpenFile(const QString& strPath)
         return false;
     m_strPath = strPath;
     if (m_strEntryTemplate.isEmpty()) {
-        m_strEntryTemplate = StringTable::Load(StringTable::IDS_ENTRY_TEMPLATE);
-        m_strSessionOpen = StringTable::Load(StringTable::IDS_SESSION_OPEN);
-        m_strSessionClose = StringTable::Load(StringTable::IDS_SESSION_CLOSE);
+        m_strEntryTemplate = m_entryRule.strEntryTemplate;
+        m_strSessionOpen = m_entryRule.strSessionOpen;
+        m_strSessionClose = m_entryRule.strSessionClose;
     }
     m_lineScanner.SetPatterns(m_strEntryTemplate, {m_strSessionOpen, m_strSessionClose});
     m_lineScanner.Reset();

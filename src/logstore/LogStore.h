@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logstore/EntryRule.h"
 #include "logstore/Line.h"
 #include "logstore/LineIndex.h"
 #include "logstore/LineScanner.h"
@@ -27,7 +28,8 @@ public:
     // and the margin keeps a column plus a screen's width of columns in range.
     static constexpr int kMaxColumns = INT_MAX - (1 << 16);
 
-    CLogStore();
+    // rule: what starts an entry (empty: no line does).
+    explicit CLogStore(const SEntryRule& rule = {});
     ~CLogStore();
     CLogStore(const CLogStore&) = delete;
     CLogStore& operator=(const CLogStore&) = delete;
@@ -35,6 +37,8 @@ public:
     // Opens the file for reading from its start; false when it cannot be
     // opened (the store is left as it was). Precondition: no file is open.
     bool OpenFile(const QString& strPath);
+    // The rule OpenFile groups lines with, unless m_strEntryTemplate was
+    // already set.
 
     // One pass reads at most this many bytes (and stops sooner once it has
     // read for a few tens of milliseconds): the rest waits for the next pass.
@@ -133,4 +137,5 @@ private:
     QByteArray m_tailSample;
     bool m_bLineLimitReached = false;
     mutable CLongLineCache m_longLines;
+    SEntryRule m_entryRule;
 };

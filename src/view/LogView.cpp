@@ -1,5 +1,6 @@
 #include "view/LogView.h"
 
+#include "res/DefaultEntryRule.h"
 #include "res/StringTable.h"
 #include "search/EntryFilter.h"
 #include "view/LogViewHost.h"
@@ -49,6 +50,7 @@ CLogView::CLogView(CLogViewHost& host, CPrompter& prompter, QWidget* pParent)
     , m_font(MakeFixedFont(14))
     , m_host(host)
     , m_prompter(prompter)
+    , m_store(DefaultEntryRule())
 {
     const QFontMetrics metrics(m_font);
     // The advance, not the average width: every column must sit where the

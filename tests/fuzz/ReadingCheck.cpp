@@ -1,8 +1,9 @@
 #include "ReadingCheck.h"
 
+#include "res/DefaultEntryRule.h"
+
 #include "ReferenceLog.h"
 #include "logstore/LogStore.h"
-#include "res/StringTable.h"
 
 #include <memory>
 #include <vector>
@@ -43,8 +44,8 @@ SScan ScanPieces(const QList<QByteArray>& pieces)
 {
     SScan scan;
     CLineScanner scanner;
-    scanner.SetPatterns(StringTable::Load(StringTable::IDS_ENTRY_TEMPLATE),
-                        {StringTable::Load(StringTable::IDS_SESSION_OPEN), StringTable::Load(StringTable::IDS_SESSION_CLOSE)});
+    const SEntryRule rule = DefaultEntryRule();
+    scanner.SetPatterns(rule.strEntryTemplate, {rule.strSessionOpen, rule.strSessionClose});
     scanner.SetLineHandler([&scan](const SScannedLine& line) { scan.lines.push_back(line); });
     scanner.Reset();
     QByteArray unread;
@@ -82,7 +83,7 @@ QString CompareScans(const SScan& a, const SScan& b)
 std::unique_ptr<CLogStore> ReadPieces(const CTestFiles& files, const QString& strName, const QList<QByteArray>& pieces,
                                       QString& strError)
 {
-    auto store = std::make_unique<CLogStore>();
+    auto store = std::make_unique<CLogStore>(DefaultEntryRule());
     const QString strPath = files.Write(strName, QByteArray());
     if (!store->OpenFile(strPath))
         strError = QStringLiteral("cannot open ") + strPath;
