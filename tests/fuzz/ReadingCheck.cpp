@@ -1,9 +1,8 @@
 #include "ReadingCheck.h"
 
-#include "res/DefaultEntryRule.h"
-
 #include "ReferenceLog.h"
 #include "logstore/LogStore.h"
+#include "res/DefaultEntryRule.h"
 
 #include <memory>
 #include <vector>
