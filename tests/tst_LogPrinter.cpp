@@ -122,6 +122,24 @@ QProcessEnvironment NoDisplay()
     return env;
 }
 
+// The real program printing and following a file, its output gathered as
+// it comes: QTRY's waits let the process object read both pipes.
+struct SFollowingPrinter
+{
+    QProcess process;
+    QByteArray out;
+    QByteArray err;
+
+    explicit SFollowingPrinter(const QStringList& arguments)
+    {
+        process.setProcessEnvironment(NoDisplay());
+        process.start(QStringLiteral(TARNWELL_BINARY),
+                      QStringList{QStringLiteral("--print"), QStringLiteral("--follow")} + arguments);
+    }
+    QByteArray Out() { return out += process.readAllStandardOutput(); }
+    QByteArray Err() { return err += process.readAllStandardError(); }
+};
+
 SRun RunProgram(const QStringList& args)
 {
     QProcess process;
@@ -427,38 +445,30 @@ void TestLogPrinter::followWithWriter()
 {
     QFETCH(int, signal);
     const QString strPath = m_files.Write(QStringLiteral("follow.log"), kThreeEntriesLog);
-    QProcess process;
-    process.setProcessEnvironment(NoDisplay());
-    process.start(QStringLiteral(TARNWELL_BINARY),
-                  {QStringLiteral("--print"), QStringLiteral("--follow"), QStringLiteral("--filter"),
-                   QStringLiteral("target"), strPath});
+    SFollowingPrinter printer({QStringLiteral("--filter"), QStringLiteral("target"), strPath});
+    QProcess& process = printer.process;
     QVERIFY(process.waitForStarted());
-    // QTRY's waits let the process object read both pipes.
-    QByteArray out;
-    QByteArray err;
-    const auto readOut = [&] { return out += process.readAllStandardOutput(); };
-    const auto readErr = [&] { return err += process.readAllStandardError(); };
     const QByteArray first = "2021-01-01 one\n  x\n  target here\n2021-01-02 two target\n2021-01-04 target first\n";
-    QTRY_COMPARE(readOut(), first);
+    QTRY_COMPARE(printer.Out(), first);
 
     m_files.Append(strPath, "  kept with its entry\n2021-01-05 other\n  cont\n");
     const QByteArray kept = first + "  kept with its entry\n";
-    QTRY_COMPARE(readOut(), kept);
+    QTRY_COMPARE(printer.Out(), kept);
     m_files.Append(strPath, "  has target\n");
     const QByteArray brought = kept + "2021-01-05 other\n  cont\n  has target\n";
-    QTRY_COMPARE(readOut(), brought);
+    QTRY_COMPARE(printer.Out(), brought);
 
     m_files.Write(QStringLiteral("follow.log"), "2021-02-01 target again\n");
     const QByteArray reread = brought + "2021-02-01 target again\n";
-    QTRY_COMPARE(readOut(), reread);
-    QTRY_COMPARE(readErr(), QByteArray("Fichier réinitialisé.\n"));
+    QTRY_COMPARE(printer.Out(), reread);
+    QTRY_COMPARE(printer.Err(), QByteArray("Fichier réinitialisé.\n"));
 
     ::kill(pid_t(process.processId()), signal);
     QVERIFY(process.waitForFinished(5000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
-    QCOMPARE(readOut(), reread);
-    QCOMPARE(readErr(), QByteArray("Fichier réinitialisé.\n"));
+    QCOMPARE(printer.Out(), reread);
+    QCOMPARE(printer.Err(), QByteArray("Fichier réinitialisé.\n"));
 }
 
 // Rotation by rename: the writer's last lines reach the renamed file, then
@@ -466,27 +476,22 @@ void TestLogPrinter::followWithWriter()
 void TestLogPrinter::followAcrossRotation()
 {
     const QString strPath = m_files.Write(QStringLiteral("rotated.log"), "2021-03-14 a\n");
-    QProcess process;
-    process.setProcessEnvironment(NoDisplay());
-    process.start(QStringLiteral(TARNWELL_BINARY), {QStringLiteral("--print"), QStringLiteral("--follow"), strPath});
+    SFollowingPrinter printer({strPath});
+    QProcess& process = printer.process;
     QVERIFY(process.waitForStarted());
-    QByteArray out;
-    QByteArray err;
-    const auto readOut = [&] { return out += process.readAllStandardOutput(); };
-    const auto readErr = [&] { return err += process.readAllStandardError(); };
-    QTRY_COMPARE(readOut(), QByteArray("2021-03-14 a\n"));
+    QTRY_COMPARE(printer.Out(), QByteArray("2021-03-14 a\n"));
 
     const QString strOld = m_files.Path(QStringLiteral("rotated.log.1"));
     QVERIFY(QFile::rename(strPath, strOld));
     m_files.Append(strOld, "2021-03-14 LAST before rotation\n");
     m_files.Write(QStringLiteral("rotated.log"), "2021-03-14 new file\n");
     const QByteArray expected = "2021-03-14 a\n2021-03-14 LAST before rotation\n2021-03-14 new file\n";
-    QTRY_COMPARE(readOut(), expected);
-    QTRY_COMPARE(readErr(), QByteArray("Fichier réinitialisé.\n"));
+    QTRY_COMPARE(printer.Out(), expected);
+    QTRY_COMPARE(printer.Err(), QByteArray("Fichier réinitialisé.\n"));
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(5000));
     QCOMPARE(process.exitCode(), 0);
-    QCOMPARE(readOut(), expected);
+    QCOMPARE(printer.Out(), expected);
 }
 
 // A reset file replaced by something that cannot be opened is said once,
@@ -494,30 +499,25 @@ void TestLogPrinter::followAcrossRotation()
 void TestLogPrinter::reopenFailureSaidOnce()
 {
     const QString strPath = m_files.Write(QStringLiteral("reopen.log"), "2021-03-14 a\n");
-    QProcess process;
-    process.setProcessEnvironment(NoDisplay());
-    process.start(QStringLiteral(TARNWELL_BINARY), {QStringLiteral("--print"), QStringLiteral("--follow"), strPath});
+    SFollowingPrinter printer({strPath});
+    QProcess& process = printer.process;
     QVERIFY(process.waitForStarted());
-    QByteArray out;
-    QByteArray err;
-    const auto readOut = [&] { return out += process.readAllStandardOutput(); };
-    const auto readErr = [&] { return err += process.readAllStandardError(); };
-    QTRY_COMPARE(readOut(), QByteArray("2021-03-14 a\n"));
+    QTRY_COMPARE(printer.Out(), QByteArray("2021-03-14 a\n"));
 
     QVERIFY(QFile::rename(strPath, m_files.Path(QStringLiteral("aside.log"))));
     QVERIFY(QDir().mkdir(strPath));
     const QByteArray said = "Fichier réinitialisé.\nImpossible d'ouvrir le fichier : " + strPath.toUtf8() + '\n';
-    QTRY_COMPARE(readErr(), said);
+    QTRY_COMPARE(printer.Err(), said);
     QTest::qWait(5 * 100);  // several polls that fail again
-    QCOMPARE(readErr(), said);
+    QCOMPARE(printer.Err(), said);
 
     QVERIFY(QDir().rmdir(strPath));
     m_files.Write(QStringLiteral("reopen.log"), "2021-03-14 back\n");
-    QTRY_COMPARE(readOut(), QByteArray("2021-03-14 a\n2021-03-14 back\n"));
+    QTRY_COMPARE(printer.Out(), QByteArray("2021-03-14 a\n2021-03-14 back\n"));
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(5000));
     QCOMPARE(process.exitCode(), 0);
-    QCOMPARE(readErr(), said);
+    QCOMPARE(printer.Err(), said);
 }
 
 // procfs files say they are empty and make their text anew at each read.

@@ -1,6 +1,7 @@
 #include "cli/LogPrinter.h"
 
 #include "cli/PrintOutput.h"
+#include "logstore/ByteMasks.h"
 #include "logstore/TextCodec.h"
 #include "logstore/TextPieces.h"
 #include "res/DefaultEntryRule.h"
@@ -26,7 +27,7 @@ bool IsAscii(QByteArrayView text)
     }
     for (; p < pEnd; ++p)
         nBits |= uchar(*p);
-    return (nBits & 0x8080808080808080ULL) == 0;
+    return (nBits & kSwarHighBits) == 0;
 }
 
 } // namespace

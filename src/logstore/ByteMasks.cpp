@@ -10,20 +10,16 @@
 namespace {
 
 #ifndef TARNWELL_SCANNER_SSE2
-constexpr quint64 kOnes = 0x0101010101010101ULL;
-constexpr quint64 kHighBits = 0x8080808080808080ULL;
-constexpr quint64 kLowBits = 0x7F7F7F7F7F7F7F7FULL;
-
 // The high bit of each byte of n where that byte is zero.
 quint64 ZeroBytes(quint64 n)
 {
-    return ~(((n & kLowBits) + kLowBits) | n | kLowBits);
+    return ~(((n & kSwarLowBits) + kSwarLowBits) | n | kSwarLowBits);
 }
 
 // The high bits of the bytes of n, as the low eight bits.
 quint64 GatherHighBits(quint64 n)
 {
-    return ((n & kHighBits) * 0x0002040810204081ULL) >> 56;
+    return ((n & kSwarHighBits) * 0x0002040810204081ULL) >> 56;
 }
 
 // Eight bytes at a time in plain integers.
@@ -35,14 +31,14 @@ void ScalarMasks(const unsigned char* p, qint64 nWords, unsigned char c0, unsign
             quint64 n;
             std::memcpy(&n, p + k, sizeof n);
             const auto bits = [k](quint64 nHigh) { return GatherHighBits(nHigh) << k; };
-            m.nLf |= bits(ZeroBytes(n ^ ('\n' * kOnes)));
-            m.nTab |= bits(ZeroBytes(n ^ ('\t' * kOnes)));
+            m.nLf |= bits(ZeroBytes(n ^ ('\n' * kSwarOnes)));
+            m.nTab |= bits(ZeroBytes(n ^ ('\t' * kSwarOnes)));
             m.nHigh |= bits(n);
             // Below 0x20: the low seven bits do not reach 0x80 with 0x60 added.
-            m.nCtlOrHigh |= bits(~((n & kLowBits) + 0x60 * kOnes) | n | ZeroBytes(n ^ (0x7F * kOnes)));
-            m.nFirst |= bits(ZeroBytes(n ^ (c0 * kOnes)));
+            m.nCtlOrHigh |= bits(~((n & kSwarLowBits) + 0x60 * kSwarOnes) | n | ZeroBytes(n ^ (0x7F * kSwarOnes)));
+            m.nFirst |= bits(ZeroBytes(n ^ (c0 * kSwarOnes)));
             if (c1 != c0)
-                m.nSecond |= bits(ZeroBytes(n ^ (c1 * kOnes)));
+                m.nSecond |= bits(ZeroBytes(n ^ (c1 * kSwarOnes)));
         }
         if (c1 == c0)
             m.nSecond = m.nFirst;

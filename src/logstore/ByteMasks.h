@@ -8,6 +8,12 @@
 #include <emmintrin.h>
 #endif
 
+// Byte-wise arithmetic on 64-bit words: every byte 1, every high bit,
+// every low seven bits.
+constexpr quint64 kSwarOnes = 0x0101010101010101ULL;
+constexpr quint64 kSwarHighBits = 0x8080808080808080ULL;
+constexpr quint64 kSwarLowBits = 0x7F7F7F7F7F7F7F7FULL;
+
 // One bit per byte of a 64-byte word, bit k for byte k: what the line
 // scanner needs to know of every byte of a file, found in one pass.
 struct SByteMasks

@@ -35,12 +35,9 @@ SUnitStats ScanUnits(const char16_t* units, qint64 nUnits)
 // Every byte of the file goes through here, eight bytes at a time.
 SUnitStats ScanUnits(const unsigned char* units, qint64 nUnits)
 {
-    constexpr quint64 kOnes = 0x0101010101010101ULL;
-    constexpr quint64 kHighBits = 0x8080808080808080ULL;
-    constexpr quint64 kLowBits = 0x7F7F7F7F7F7F7F7FULL;
     const qint64 nWhole = nUnits & ~qint64(7);
     // The last bytes are padded with spaces, neither control nor high.
-    quint64 nLast = 0x20 * kOnes;
+    quint64 nLast = 0x20 * kSwarOnes;
     std::memcpy(&nLast, units + nWhole, std::size_t(nUnits - nWhole));
     const auto word = [units, nWhole, nLast](qint64 i) {
         quint64 w = nLast;
@@ -53,17 +50,17 @@ SUnitStats ScanUnits(const unsigned char* units, qint64 nUnits)
     for (qint64 i = 0; i <= nWhole; i += 8) {
         const quint64 w = word(i);
         nAll |= w;
-        nCtl |= (w - 0x20 * kOnes) & ~w;   // a byte below 0x20
-        const quint64 nDel = w ^ (0x7F * kOnes);
-        nCtl |= (nDel - kOnes) & ~nDel;    // a DEL byte
+        nCtl |= (w - 0x20 * kSwarOnes) & ~w;   // a byte below 0x20
+        const quint64 nDel = w ^ (0x7F * kSwarOnes);
+        nCtl |= (nDel - kSwarOnes) & ~nDel;    // a DEL byte
     }
-    SUnitStats stats{(nAll & kHighBits) != 0, (nCtl & kHighBits) != 0, 0};
+    SUnitStats stats{(nAll & kSwarHighBits) != 0, (nCtl & kSwarHighBits) != 0, 0};
     if (!stats.bCtl)
         return stats;
     for (qint64 i = 0; i <= nWhole; i += 8) {
-        const quint64 nTab = word(i) ^ (0x09 * kOnes);
+        const quint64 nTab = word(i) ^ (0x09 * kSwarOnes);
         // Exactly the zero bytes of nTab have their high bit set here.
-        stats.nTabs += std::popcount(~(((nTab & kLowBits) + kLowBits) | nTab | kLowBits));
+        stats.nTabs += std::popcount(~(((nTab & kSwarLowBits) + kSwarLowBits) | nTab | kSwarLowBits));
     }
     return stats;
 }
