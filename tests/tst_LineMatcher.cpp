@@ -93,7 +93,7 @@ private slots:
 private:
     struct SLog
     {
-        CLogStore store(DefaultEntryRule());
+        CLogStore store{DefaultEntryRule()};
         SReferenceLog reference;
     };
 

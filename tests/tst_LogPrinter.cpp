@@ -620,12 +620,12 @@ void TestLogPrinter::longLinePrintedInPieces()
     while (strLine.size() < (4 << 20) + 7)
         strLine += unit;
     const QString strLog = "2021-01-01 short\n" + strLine + " end" + QString::fromLatin1(lineEnd) + "  next\n";
-    const QByteArray bytes = utf16 ? Utf16Le(strLog) : strLog.toUtf8();
+    const QByteArray bytes = utf16 ? ToUtf16(strLog) : strLog.toUtf8();
     SPrinter printer(QString(), -1, false);
     QCOMPARE(printer.printer.PrintFile(m_files.Write(QStringLiteral("long.log"), bytes), false),
              CLogPrinter::EResult::Printed);
     QVERIFY(printer.printer.Store().m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
-    const QByteArray lineBytes = utf16 ? Utf16Le(strLine + " end").sliced(2) : (strLine + " end").toUtf8();
+    const QByteArray lineBytes = utf16 ? ToUtf16(strLine + " end").sliced(2) : (strLine + " end").toUtf8();
     const EEncoding encoding = utf16 ? EEncoding::Utf16LE : EEncoding::Utf8;
     const QByteArray whole = TextCodec::Decode(encoding, lineBytes).toUtf8();
     QCOMPARE(printer.Printed(), "2021-01-01 short\n" + whole + "\n  next\n");
@@ -649,7 +649,7 @@ void TestLogPrinter::loneSurrogatesPrintAsReplacement()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, printed);
-    const QString strPath = m_files.Write(QStringLiteral("utf16.log"), Utf16Le("2021-01-01 " + text + "\n"));
+    const QString strPath = m_files.Write(QStringLiteral("utf16.log"), ToUtf16("2021-01-01 " + text + "\n"));
     SViewFixture fixture;
     QVERIFY(fixture.view.LoadLog(strPath));
     QCOMPARE(fixture.view.Store().LineText(0), "2021-01-01 " + QString::fromUtf8(printed));
