@@ -5,11 +5,9 @@
 #include "search/EntryFilter.h"
 
 #include <QByteArray>
-#include <QList>
 
 #include <atomic>
 #include <memory>
-#include <utility>
 
 class CPrintOutput;
 

@@ -2,7 +2,6 @@
 
 #include "res/DefaultEntryRule.h"
 #include "res/StringTable.h"
-#include "search/EntryFilter.h"
 #include "view/LogViewHost.h"
 #include "view/Prompter.h"
 

@@ -8,8 +8,6 @@
 #include <QFont>
 #include <QList>
 
-#include <memory>
-
 class CLineMatcher;
 class CLogViewHost;
 class CPrompter;
