@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/BlockReader.h"
+#include "logstore/BlockReader.h"
 #include "logstore/LogStore.h"
 #include "search/EntryFilter.h"
 

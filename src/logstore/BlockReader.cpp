@@ -1,4 +1,4 @@
-#include "cli/BlockReader.h"
+#include "logstore/BlockReader.h"
 
 #include "logstore/LogFile.h"
 
