@@ -11,6 +11,7 @@
 #include "FakeHost.h"
 #include "LogGenerator.h"
 #include "ScriptedPrompter.h"
+#include "ViewFixture.h"
 #include "view/LogView.h"
 
 #include <QApplication>
@@ -167,7 +168,7 @@ int main(int argc, char* argv[])
     view.show();
     // Until the window is exposed, repaint() paints nothing.
     QApplication::processEvents();
-    if (!view.LoadLog(strPath))
+    if (!LoadAndWait(view, strPath))
         return 2;
     if (!options.strFilter.isEmpty()) {
         host.m_strFilter = options.strFilter;

@@ -82,7 +82,7 @@ int main(int argc, char* argv[])
 
     SViewFixture fixture(20, 800);
     CLogView& view = fixture.view;
-    Step("view load", [&] { view.LoadLog(strPath); });
+    Step("view load", [&] { LoadAndWait(view, strPath); });
     Step("search for the word at the line's end", [&] {
         view.m_nSelRow = 0;
         fixture.host.m_strSearch = QStringLiteral("needle");

@@ -1,6 +1,7 @@
 #include "FakeHost.h"
 #include "LogGenerator.h"
 #include "ScriptedPrompter.h"
+#include "ViewFixture.h"
 #include "view/LogView.h"
 
 #include <QApplication>
@@ -105,7 +106,7 @@ bool RunCase(const SCase& c)
 
     QElapsedTimer timer;
     timer.start();
-    if (!view.LoadLog(c.strPath))
+    if (!LoadAndWait(view, c.strPath))
         return false;
     const double dLoad = double(timer.nsecsElapsed()) * 1e-9;
     const int nRows = view.GetRowCount();

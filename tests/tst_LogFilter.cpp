@@ -84,7 +84,7 @@ void TestLogFilter::keepsWholeEntries()
     QFETCH(QList<int>, rows);
     SViewFixture fixture;
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("keep.log"), log)));
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("keep.log"), log)));
     fixture.host.m_strFilter = text;
     view.ApplyFilter(pos);
     QVERIFY(view.Rows().IsFiltered());
@@ -121,7 +121,7 @@ void TestLogFilter::selectionAndPlace()
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
     QCOMPARE(view.Page(), 20);
-    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("big.log"), BigLog())));
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("big.log"), BigLog())));
     view.m_nTopRow = top;
     view.m_bFollow = follow;
     view.m_nSelRow = selLine;
@@ -160,7 +160,7 @@ void TestLogFilter::reapplyReadsTheShownLine()
     QFETCH(bool, keepsText);
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("parity.log"), ParityLog())));
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("parity.log"), ParityLog())));
     fixture.host.m_strFilter = QStringLiteral("even");
     view.ApplyFilter(-1);
     view.m_bFollow = false;
@@ -200,7 +200,7 @@ void TestLogFilter::removeKeepsTheLine()
     QFETCH(bool, follow);
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("remove.log"), BigLog())));
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("remove.log"), BigLog())));
     fixture.host.m_strFilter = QStringLiteral("keep");
     view.ApplyFilter(-1);
     view.m_nSelRow = selRow;
@@ -231,7 +231,7 @@ void TestLogFilter::appendedLines()
     SViewFixture fixture;
     CLogView& view = fixture.view;
     const QString strPath = m_files.Write(QStringLiteral("append.log"), kThreeEntriesLog);
-    QVERIFY(view.LoadLog(strPath));
+    QVERIFY(LoadAndWait(view, strPath));
     fixture.host.m_strFilter = QStringLiteral("target");
     view.ApplyFilter(pos);
     const QList<int> before = view.Rows().FilteredLines();
@@ -273,7 +273,7 @@ void TestLogFilter::appendedAsTheWholeLog()
     QFETCH(QByteArrayList, appends);
     const QString strPath = m_files.Write(QStringLiteral("ticks.log"), log);
     SViewFixture following;
-    QVERIFY(following.view.LoadLog(strPath));
+    QVERIFY(LoadAndWait(following.view, strPath));
     following.host.m_strFilter = QStringLiteral("target");
     following.view.ApplyFilter(pos);
     const qsizetype nBefore = following.view.Rows().FilteredLines().size();
@@ -284,7 +284,7 @@ void TestLogFilter::appendedAsTheWholeLog()
             following.view.OnTimer();
     }
     SViewFixture whole;
-    QVERIFY(whole.view.LoadLog(strPath));
+    QVERIFY(LoadAndWait(whole.view, strPath));
     whole.host.m_strFilter = QStringLiteral("target");
     whole.view.ApplyFilter(pos);
     QVERIFY(whole.view.Rows().FilteredLines().size() > nBefore);
@@ -298,7 +298,7 @@ void TestLogFilter::openFileWithoutLines()
     SViewFixture fixture;
     CLogView& view = fixture.view;
     const QString strPath = m_files.Write(QStringLiteral("none.log"), "2021-01-05 target");
-    QVERIFY(!view.LoadLog(strPath));
+    QVERIFY(!LoadAndWait(view, strPath));
     fixture.host.m_strFilter = QStringLiteral("target");
     view.ApplyFilter(-1);
     QVERIFY(view.Rows().IsFiltered());

@@ -70,7 +70,7 @@ void TestLogFollow::appendedLinesScrollWhileFollowing()
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
     const QString strPath = m_files.Write(QStringLiteral("follow.log"), Lines(0, 100));
-    QVERIFY(view.LoadLog(strPath));
+    QVERIFY(LoadAndWait(view, strPath));
     if (!following)
         view.ScrollToRow(30);
     const int nTop = view.m_nTopRow;
@@ -88,7 +88,7 @@ void TestLogFollow::halfLinesAndCrLfAcrossTicks()
     SViewFixture fixture;
     CLogView& view = fixture.view;
     const QString strPath = m_files.Write(QStringLiteral("half.log"), Lines(0, 1));
-    QVERIFY(view.LoadLog(strPath));
+    QVERIFY(LoadAndWait(view, strPath));
     const QList<QByteArray> pieces = {"2021-03-14 half", " line\r", "\n  cont\xC3", "\xA9\r\n2021", "-03-14 z\n"};
     const QList<int> counts = {1, 1, 2, 3, 4};
     for (int i = 0; i < pieces.size(); ++i) {
@@ -107,7 +107,7 @@ void TestLogFollow::idleTickChangesNothing()
 {
     SViewFixture fixture;
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("idle.log"), Lines(0, 3))));
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("idle.log"), Lines(0, 3))));
     view.OnTimer();
     QCOMPARE(view.Store().m_arrLines.size(), 3);
     QVERIFY(view.Store().m_pFile);
@@ -121,7 +121,7 @@ void TestLogFollow::burstIsReadOnePassPerTick()
     SViewFixture fixture;
     CLogView& view = fixture.view;
     const QString strPath = m_files.Write(QStringLiteral("burst.log"), FixedLines(0, 1));
-    QVERIFY(view.LoadLog(strPath));
+    QVERIFY(LoadAndWait(view, strPath));
     const int nLines = int(5 * CLogStore::kPassBytes / 2 / kFixedLineBytes);
     m_files.Append(strPath, FixedLines(1, nLines - 1));
     const qint64 nFileBytes = nLines * kFixedLineBytes;
@@ -170,7 +170,7 @@ void TestLogFollow::resetQuestion()
     SViewFixture fixture;
     CLogView& view = fixture.view;
     const QString strPath = m_files.Write(QStringLiteral("reset.log"), Lines(0, 5));
-    QVERIFY(view.LoadLog(strPath));
+    QVERIFY(LoadAndWait(view, strPath));
     if (how == QLatin1String("truncate")) {
         m_files.Write(QStringLiteral("reset.log"), Lines(50, 2));
     } else if (how == QLatin1String("empty")) {
@@ -187,6 +187,7 @@ void TestLogFollow::resetQuestion()
     }
     fixture.prompter.m_yesNoAnswers = {answer};
     view.OnTimer();
+    WaitLoaded(view);
 
     QVERIFY(!fixture.prompter.m_bUnexpected);
     QVERIFY(!fixture.prompter.m_asked.isEmpty());
@@ -200,7 +201,8 @@ void TestLogFollow::resetQuestion()
         QVERIFY(!view.IsFollowTimerActive());
     } else {
         QCOMPARE(fixture.prompter.m_asked.size(), 1);
-        QCOMPARE(fixture.host.m_resets, QList<bool>{true});
+        QVERIFY(fixture.host.m_resets.isEmpty());
+        QCOMPARE(fixture.host.m_loaded, QStringList({strPath, strPath}));
         QCOMPARE(view.Store().m_arrLines.size(), linesAfter);
         QCOMPARE(view.m_nSelRow, linesAfter - 1);
         QVERIFY(view.m_bFollow);
@@ -224,7 +226,7 @@ void TestLogFollow::rotationShowsTheOldFilesLastLines()
     SViewFixture fixture;
     CLogView& view = fixture.view;
     const QString strPath = m_files.Write(QStringLiteral("rotate.log"), Lines(0, 3));
-    QVERIFY(view.LoadLog(strPath));
+    QVERIFY(LoadAndWait(view, strPath));
     const QString strOld = m_files.Path(QStringLiteral("rotate.log.1"));
     QVERIFY(QFile::rename(strPath, strOld));
     m_files.Append(strOld, Lines(3, 2));
@@ -236,11 +238,13 @@ void TestLogFollow::rotationShowsTheOldFilesLastLines()
 
     fixture.prompter.m_yesNoAnswers = {true};
     view.OnTimer();
+    WaitLoaded(view);
     QCOMPARE(fixture.prompter.m_asked.size(), 1);
     QCOMPARE(fixture.prompter.m_asked[0].strText, kResetQuestion);
     QCOMPARE(view.Store().m_arrLines.size(), 1);
     QCOMPARE(view.Store().LineText(0), QStringLiteral("2021-03-14 10:00:00 line 100"));
-    QCOMPARE(fixture.host.m_resets, QList<bool>{true});
+    QVERIFY(fixture.host.m_resets.isEmpty());
+    QCOMPARE(fixture.host.m_loaded, QStringList({strPath, strPath}));
 }
 
 void TestLogFollow::missingPathKeepsWhatIsShown()
@@ -248,7 +252,7 @@ void TestLogFollow::missingPathKeepsWhatIsShown()
     SViewFixture fixture;
     CLogView& view = fixture.view;
     const QString strPath = m_files.Write(QStringLiteral("gone.log"), Lines(0, 4));
-    QVERIFY(view.LoadLog(strPath));
+    QVERIFY(LoadAndWait(view, strPath));
     const QString strAside = m_files.Path(QStringLiteral("aside.log"));
     QVERIFY(QFile::rename(strPath, strAside));
     for (int i = 0; i < 3; ++i)
@@ -281,11 +285,11 @@ void TestLogFollow::tooManyLines()
     view.Store().m_nMaxLines = 4;
     const QString strPath = m_files.Write(QStringLiteral("many.log"), Lines(0, following ? 4 : 5));
     if (following) {
-        QVERIFY(view.LoadLog(strPath));
+        QVERIFY(LoadAndWait(view, strPath));
         m_files.Append(strPath, Lines(4, 1));
         view.OnTimer();
     } else {
-        QVERIFY(!view.LoadLog(strPath));
+        QVERIFY(!LoadAndWait(view, strPath));
     }
     QCOMPARE(fixture.prompter.m_asked.size(), 1);
     QCOMPARE(fixture.prompter.m_asked[0].strKind, QStringLiteral("error"));
@@ -304,7 +308,7 @@ void TestLogFollow::writerInAnotherProcess()
     SViewFixture fixture;
     CLogView& view = fixture.view;
     const QString strPath = m_files.Write(QStringLiteral("writer.log"), Lines(0, 1));
-    QVERIFY(view.LoadLog(strPath));
+    QVERIFY(LoadAndWait(view, strPath));
     QProcess writer;
     const QString script = QStringLiteral(
         "i=1; while [ $i -le 300 ]; do "

@@ -50,7 +50,7 @@ void TestLogMarks::scanOrders()
     QFETCH(int, newSel);
     SViewFixture fixture;
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("marks.log"), 10)));
+    QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("marks.log"), 10)));
     for (int nRow : marks)
         view.Store().m_arrLines.SetFlag(nRow, CLineIndex::Marked, true);
     view.m_nSelRow = selRow;
@@ -92,7 +92,7 @@ void TestLogMarks::foundRowIsBroughtIntoView()
     QFETCH(int, newTop);
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("far.log"), 300)));
+    QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("far.log"), 300)));
     view.Store().m_arrLines.SetFlag(mark, CLineIndex::Marked, true);
     view.ScrollToRow(100);
     view.m_nSelRow = 105;
@@ -118,7 +118,7 @@ void TestLogMarks::startMarker()
     QFETCH(int, selRow);
     SViewFixture fixture;
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("start.log"), 10)));
+    QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("start.log"), 10)));
     if (!filter.isEmpty()) {
         fixture.host.m_strFilter = filter;
         view.ApplyFilter(-1);

@@ -230,7 +230,7 @@ void TestLogPrinter::sameRowsAsTheView()
     QFETCH(bool, numbers);
     const QString strPath = m_files.Write(QStringLiteral("rows.log"), log);
     SViewFixture fixture;
-    QVERIFY(fixture.view.LoadLog(strPath));
+    QVERIFY(LoadAndWait(fixture.view, strPath));
     if (!text.isEmpty()) {
         fixture.host.m_strFilter = text;
         fixture.view.ApplyFilter(pos);
@@ -267,7 +267,7 @@ void TestLogPrinter::appendedLikeTheView()
     const QString strPath = m_files.Write(QStringLiteral("append.log"), kThreeEntriesLog);
     SViewFixture fixture;
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(strPath));
+    QVERIFY(LoadAndWait(view, strPath));
     if (!text.isEmpty()) {
         fixture.host.m_strFilter = text;
         view.ApplyFilter(pos);
@@ -311,7 +311,7 @@ void TestLogPrinter::lastLineWithoutLineFeed()
     QFETCH(int, pos);
     QFETCH(QByteArray, lineFeed);
     SViewFixture fixture;
-    QVERIFY(fixture.view.LoadLog(m_files.Write(QStringLiteral("ended.log"), log + lineFeed)));
+    QVERIFY(LoadAndWait(fixture.view, m_files.Write(QStringLiteral("ended.log"), log + lineFeed)));
     if (!text.isEmpty()) {
         fixture.host.m_strFilter = text;
         fixture.view.ApplyFilter(pos);
@@ -651,7 +651,7 @@ void TestLogPrinter::loneSurrogatesPrintAsReplacement()
     QFETCH(QByteArray, printed);
     const QString strPath = m_files.Write(QStringLiteral("utf16.log"), ToUtf16("2021-01-01 " + text + "\n"));
     SViewFixture fixture;
-    QVERIFY(fixture.view.LoadLog(strPath));
+    QVERIFY(LoadAndWait(fixture.view, strPath));
     QCOMPARE(fixture.view.Store().LineText(0), "2021-01-01 " + QString::fromUtf8(printed));
     for (const QString& strFilter : {QString(), QString::fromUtf8(printed)}) {
         SPrinter printer(strFilter, -1, false);

@@ -77,7 +77,7 @@ void TestLogSearch::sequences()
     QFETCH(QString, expected);
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("search.log"), kLog)));
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("search.log"), kLog)));
     view.m_nSelRow = selRow;
     fixture.host.m_strSearch = text;
     QStringList actual;
@@ -95,7 +95,7 @@ void TestLogSearch::notFoundChangesNothing()
 {
     SViewFixture fixture(3);
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("nf.log"), kLog)));
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("nf.log"), kLog)));
     fixture.host.m_strSearch = QStringLiteral("gamma");
     view.m_nSelRow = 2;
     view.SearchForward(true);
@@ -138,7 +138,7 @@ void TestLogSearch::placesTheHit()
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
     QCOMPARE(view.Page(), 20);
-    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("place.log"), bytes)));
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("place.log"), bytes)));
     view.ScrollToRow(top);
     view.m_nSelRow = forward ? top : top + 19;
     fixture.host.m_strSearch = QStringLiteral("needle");
@@ -154,7 +154,7 @@ void TestLogSearch::hiddenRowsAreNotSearched()
 {
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("hidden.log"), kLog)));
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("hidden.log"), kLog)));
     fixture.host.m_strFilter = QStringLiteral("delta");
     view.ApplyFilter(-1);
     QCOMPARE(view.Rows().FilteredLines(), QList<int>({3, 4}));
@@ -188,7 +188,7 @@ void TestLogSearch::findsNearTheEndOfALongLine()
     const QByteArray bytes = ("2021-01-01 first\n" + strLine + "\n2021-01-03 last\n").toUtf8();
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("long.log"), bytes)));
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("long.log"), bytes)));
     view.m_nSelRow = 0;
     fixture.host.m_strSearch = needle;
     view.SearchForward(true);

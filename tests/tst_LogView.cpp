@@ -83,7 +83,7 @@ void TestLogView::closeLogEmptiesTheView()
     SViewFixture fixture;
     CLogView& view = fixture.view;
     const QString strPath = m_files.Write(QStringLiteral("close.log"), "2021-03-14 a\n  b\n2021-03-14 c\nhalf");
-    QVERIFY(view.LoadLog(strPath));
+    QVERIFY(LoadAndWait(view, strPath));
     QVERIFY(view.Store().LineBufLen() > 0);
     view.m_nLeftCol = 3;
     view.m_nSelStartCol = 1;
@@ -113,7 +113,7 @@ void TestLogView::closeLogEmptiesTheView()
     QCOMPARE(view.m_nxNumberEnd, 2);
 
     // The unfinished line of the old file never reaches the next one.
-    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("next.log"), "2021-03-14 z\n")));
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("next.log"), "2021-03-14 z\n")));
     QCOMPARE(view.Store().m_arrLines.size(), 1);
     QCOMPARE(view.Store().LineText(0), QStringLiteral("2021-03-14 z"));
 }
@@ -149,7 +149,7 @@ void TestLogView::loadFailures()
     QFETCH(QString, message);
     QFETCH(bool, streamOpen);
     SViewFixture fixture;
-    QVERIFY(!fixture.view.LoadLog(path));
+    QVERIFY(!LoadAndWait(fixture.view, path));
     QCOMPARE(fixture.prompter.m_asked.size(), 1);
     QCOMPARE(fixture.prompter.m_asked[0].strKind, QStringLiteral("error"));
     QCOMPARE(fixture.prompter.m_asked[0].strText, message);
@@ -166,9 +166,10 @@ void TestLogView::loadSelectsTheLastRow()
 {
     SViewFixture fixture;
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("hundred.log"), 100)));
+    QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("hundred.log"), 100)));
     QVERIFY(fixture.prompter.m_asked.isEmpty());
     QVERIFY(fixture.host.m_resets.isEmpty());
+    QCOMPARE(fixture.host.m_loaded, QStringList{m_files.Path(QStringLiteral("hundred.log"))});
     QCOMPARE(view.m_nSelRow, 99);
     QCOMPARE(view.m_nTopRow, 80);
     QVERIFY(view.m_bFollow);
@@ -204,7 +205,7 @@ void TestLogView::scrollToRow()
     CLogView& view = fixture.view;
     QCOMPARE(view.Page(), page);
     if (rows > 0)
-        QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("rows.log"), rows)));
+        QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("rows.log"), rows)));
     view.m_bFollow = !follow;
     view.ScrollToRow(wish);
     QCOMPARE(view.m_nTopRow, top);
@@ -230,7 +231,7 @@ void TestLogView::ensureRowVisible()
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
     QCOMPARE(view.Page(), 20);
-    QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("many.log"), 300)));
+    QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("many.log"), 300)));
     view.ScrollToRow(100);
     view.EnsureRowVisible(row);
     QCOMPARE(view.m_nTopRow, top);
@@ -240,7 +241,7 @@ void TestLogView::refreshView()
 {
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("refresh.log"), 100)));
+    QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("refresh.log"), 100)));
     view.ScrollToRow(30);
     view.RefreshView();  // rows remain below: only a repaint
     QCOMPARE(view.m_nTopRow, 30);
@@ -277,7 +278,7 @@ void TestLogView::scrollBars()
 {
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("bars.log"), 50)));
+    QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("bars.log"), 50)));
     view.ScrollToRow(10);
     view.UpdateVScrollBar();
     QCOMPARE(view.verticalScrollBar()->minimum(), 0);
@@ -303,7 +304,7 @@ void TestLogView::templateStringsLoadedOnce()
     view.Store().m_strEntryTemplate = QStringLiteral("XX:XX");
     view.Store().m_strSessionOpen = QStringLiteral("BEGIN");
     view.Store().m_strSessionClose = QStringLiteral("END");
-    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("custom.log"), "12:34 a\n2021-03-14 b\nx BEGIN\n")));
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("custom.log"), "12:34 a\n2021-03-14 b\nx BEGIN\n")));
     QCOMPARE(view.Store().m_strEntryTemplate, QStringLiteral("XX:XX"));
     QCOMPARE(view.Store().Line(1).m_nPosInEntry, 1);
     QCOMPARE(view.Store().Line(2).m_nPosInEntry, 0);

@@ -58,7 +58,7 @@ private:
 void TestLogViewMouse::init()
 {
     m_pFixture = std::make_unique<SViewFixture>(20, 800);
-    QVERIFY(m_pFixture->view.LoadLog(m_files.Write(QStringLiteral("mouse.log"), kLog)));
+    QVERIFY(LoadAndWait(m_pFixture->view, m_files.Write(QStringLiteral("mouse.log"), kLog)));
     m_pFixture->view.m_nSelRow = -1;
 }
 
@@ -292,7 +292,7 @@ void TestLogViewMouse::selectsOnALongLine()
     strLine += QStringLiteral(" alpha beta gamma");
     CLogView& view = m_pFixture->view;
     view.CloseLog();
-    QVERIFY(view.LoadLog(m_files.Write(QStringLiteral("long.log"), ("2021-01-01 x\n" + strLine + "\n").toUtf8())));
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("long.log"), ("2021-01-01 x\n" + strLine + "\n").toUtf8())));
     const QString strShown = strLine.replace(u'\t', QLatin1String("    "));
     const int nCol = int(strShown.size()) - fromEnd;
     view.OnHScroll(CLogView::SB_THUMBTRACK, nCol - 5);
@@ -333,7 +333,7 @@ void TestLogViewMouse::lineLongerThanTheColumnsRefuses()
     CLogView& view = m_pFixture->view;
     CScriptedPrompter& prompter = m_pFixture->prompter;
     view.CloseLog();
-    QVERIFY(view.LoadLog(strPath));
+    QVERIFY(LoadAndWait(view, strPath));
     QCOMPARE(view.Store().m_nMaxLineLen, kLast);
     QCOMPARE(view.horizontalScrollBar()->maximum(), kLast - view.HPage() + 1);
 

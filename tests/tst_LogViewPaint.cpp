@@ -1,6 +1,7 @@
 #include "FakeHost.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
+#include "ViewFixture.h"
 #include "view/LogView.h"
 
 #include <QImage>
@@ -44,7 +45,7 @@ struct SPaintFixture
         view.show();
         // A failure here is recorded against the test that builds the fixture.
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QVERIFY(view.LoadLog(strPath));
+        QVERIFY(LoadAndWait(view, strPath));
         view.m_nTopRow = 0;
         view.m_nSelRow = -1;
         view.ClearTextSelection();

@@ -62,7 +62,7 @@ void TestLogViewScroll::verticalCodes()
     CLogView& view = fixture.view;
     QCOMPARE(view.Page(), 20);
     if (rows > 0)
-        QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("v.log"), rows)));
+        QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("v.log"), rows)));
     for (const bool bStart : {false, true}) {
         if (follow != kUnchanged && bStart == bool(follow))
             continue;
@@ -102,7 +102,7 @@ void TestLogViewScroll::horizontalCodes()
     QFETCH(int, newLeft);
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("h.log"), 50)));
+    QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("h.log"), 50)));
     view.m_nCharWidth = 10;
     view.resize(view.width() + view.m_nxText + 205 - view.viewport()->width(), view.height());
     QCOMPARE(view.HPage(), 21);
@@ -132,7 +132,7 @@ void TestLogViewScroll::wheelMovesOneRow()
     QFETCH(int, newTop);
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("w.log"), 100)));
+    QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("w.log"), 100)));
     view.ScrollToRow(10);
     const QPointF pos(100, 20);
     QWheelEvent wheel(pos, view.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -146,7 +146,7 @@ void TestLogViewScroll::barActionsGoThroughTheView()
 {
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
-    QVERIFY(view.LoadLog(m_files.WriteLines(QStringLiteral("bar.log"), 100)));
+    QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("bar.log"), 100)));
     QVERIFY(view.m_bFollow);
     QScrollBar* pBar = view.verticalScrollBar();
     view.UpdateVScrollBar();

@@ -110,7 +110,7 @@ void TestOddFiles::oddFiles()
     const qint64 nResident = ResidentBytes();
     QElapsedTimer load;
     load.start();
-    QCOMPARE(view.LoadLog(m_files.Write(QStringLiteral("odd.log"), bytes)), !model.lines.isEmpty());
+    QCOMPARE(LoadAndWait(view, m_files.Write(QStringLiteral("odd.log"), bytes)), !model.lines.isEmpty());
     const qint64 nLoadMs = load.elapsed();
     if (model.lines.isEmpty()) {
         QCOMPARE(view.Store().m_arrLines.size(), 0);
@@ -149,7 +149,7 @@ void TestOddFiles::growsOneByteEachTick()
     SViewFixture fixture;
     CLogView& view = fixture.view;
     const QString strPath = m_files.Write(QStringLiteral("slow.log"), start);
-    QVERIFY(view.LoadLog(strPath));
+    QVERIFY(LoadAndWait(view, strPath));
     CPaintClock clock(view);
     for (qsizetype i = start.size(); i < bytes.size(); ++i) {
         m_files.Append(strPath, bytes.mid(i, 1));

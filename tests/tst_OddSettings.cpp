@@ -1,5 +1,6 @@
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
+#include "ViewFixture.h"
 #include "app/TarnwellDlg.h"
 
 #include <QDir>
@@ -90,6 +91,7 @@ void TestOddSettings::unusableStore()
     CTarnwellDlg dlg(prompter);
     dlg.show();
     dlg.OpenLog(m_strLog);
+    WaitLoaded(dlg.m_wndLogView);
     QCOMPARE(dlg.m_wndLogView.Store().m_arrLines.size(), 10);
     QVERIFY(!dlg.m_btnSettingLoad.isEnabled());
     dlg.SetSearchText(QStringLiteral("typed"));

@@ -61,9 +61,10 @@ void TestStressFollow::Tick(CLogView& view, const QString& strPath, int nFilterP
 {
     if (view.IsFollowTimerActive()) {
         view.OnTimer();
+        WaitLoaded(view);  // a reset reloads the file
     } else {
         view.CloseLog();
-        view.LoadLog(strPath);
+        LoadAndWait(view, strPath);
     }
     if (view.IsFollowTimerActive() && !view.Rows().IsFiltered())
         view.ApplyFilter(nFilterPos);

@@ -184,6 +184,7 @@ void TestTarnwellDlg::enterAndEscapeDoNotClose()
 {
     CTarnwellDlg& dlg = *m_pDlg;
     dlg.OpenLog(m_strLogA);
+    WaitLoaded(dlg.m_wndLogView);
     QTest::keyClicks(&dlg.m_editSearch, QStringLiteral("line"));
     for (QWidget* pTarget : {static_cast<QWidget*>(&dlg), static_cast<QWidget*>(&dlg.m_editSearch),
                              static_cast<QWidget*>(&dlg.m_wndLogView)}) {
@@ -198,6 +199,7 @@ void TestTarnwellDlg::closingStopsFollowing()
 {
     CTarnwellDlg& dlg = *m_pDlg;
     dlg.OpenLog(m_strLogA);
+    WaitLoaded(dlg.m_wndLogView);
     QVERIFY(dlg.m_wndLogView.IsFollowTimerActive());
     QVERIFY(dlg.close());
     QVERIFY(!dlg.isVisible());
@@ -210,6 +212,7 @@ void TestTarnwellDlg::openCommand()
     CTarnwellDlg& dlg = *m_pDlg;
     m_pPrompter->m_openAnswers = {m_strLogA, QString()};
     dlg.m_btnLogOpen.click();
+    WaitLoaded(dlg.m_wndLogView);
     QCOMPARE(m_pPrompter->m_asked.size(), 1);
     QCOMPARE(m_pPrompter->m_asked[0].strKind, QStringLiteral("open"));
     QCOMPARE(m_pPrompter->m_asked[0].strText, QStringLiteral("Text File (*.log)"));
@@ -230,6 +233,7 @@ void TestTarnwellDlg::failedOpenKeepsTheTitle()
 {
     CTarnwellDlg& dlg = *m_pDlg;
     dlg.OpenLog(m_strLogA);
+    WaitLoaded(dlg.m_wndLogView);
     const QString strTitle = dlg.windowTitle();
     m_pPrompter->m_openAnswers = {m_files.Path(QStringLiteral("missing.log"))};
     dlg.m_btnLogOpen.click();
@@ -263,6 +267,7 @@ void TestTarnwellDlg::namesThatAreNoUtf8()
     const QString strCurrent = QDir::currentPath();
     QVERIFY(QDir::setCurrent(QFileInfo(m_strLogA).path()));
     dlg.OpenLog(CLogFile::NameFromNative(name));
+    WaitLoaded(dlg.m_wndLogView);
     QVERIFY(QDir::setCurrent(strCurrent));
     QCOMPARE(dlg.m_wndLogView.Store().m_arrLines.size(), 2);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Tarnwell - ") + QDir::toNativeSeparators(QString::fromUtf8(path)));
@@ -302,6 +307,7 @@ void TestTarnwellDlg::Apply(const QString& strStep)
     if (strStep.startsWith(u"open ")) {
         m_pPrompter->m_openAnswers = {strArg == u"a" ? m_strLogA : strArg == u"b" ? m_strLogB : strArg};
         dlg.m_btnLogOpen.click();
+        WaitLoaded(dlg.m_wndLogView);
     } else if (strStep == u"cancel open") {
         m_pPrompter->m_openAnswers = {QString()};
         dlg.m_btnLogOpen.click();
@@ -385,6 +391,7 @@ void TestTarnwellDlg::commandsReachTheView()
     CTarnwellDlg& dlg = *m_pDlg;
     CLogView& view = dlg.m_wndLogView;
     dlg.OpenLog(m_strLogA);
+    WaitLoaded(dlg.m_wndLogView);
     QCOMPARE(view.m_nSelRow, 39);
     view.m_nSelStartCol = 3;
     dlg.m_btnLogTop.click();

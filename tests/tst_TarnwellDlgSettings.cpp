@@ -39,6 +39,7 @@ void TestTarnwellDlgSettings::init()
     QFile::remove(SettingsPath());
     QVERIFY(Start());
     m_pDlg->OpenLog(m_strLog);
+    WaitLoaded(m_pDlg->m_wndLogView);
 }
 
 void TestTarnwellDlgSettings::cleanup()
@@ -52,6 +53,7 @@ std::unique_ptr<CTarnwellDlg> TestTarnwellDlgSettings::NewLoadedDialog()
 {
     std::unique_ptr<CTarnwellDlg> pDlg = NewDialog();
     pDlg->OpenLog(m_strLog);
+    WaitLoaded(pDlg->m_wndLogView);
     return pDlg;
 }
 
@@ -170,6 +172,7 @@ void TestTarnwellDlgSettings::damagedStoreReadsAsMissing()
     QFile::remove(SettingsPath());
     QVERIFY(QFile::copy(m_files.Path(QStringLiteral("store")), SettingsPath()));
     m_pDlg->OpenLog(m_strLog);
+    WaitLoaded(m_pDlg->m_wndLogView);
     QCOMPARE(m_pDlg->m_btnSettingLoad.isEnabled(), !strText.isEmpty());
     Input(*m_pDlg, QStringLiteral("typed"), QString());
     // Reached as when the store was damaged after the load.
@@ -203,6 +206,7 @@ void TestTarnwellDlgSettings::valuesAreReadAfresh()
     Input(*pOther, QStringLiteral("first"), QString());
     pOther->m_btnSettingSave.click();
     dlg.OpenLog(m_strLog);
+    WaitLoaded(dlg.m_wndLogView);
     QVERIFY(dlg.m_btnSettingLoad.isEnabled());
     Input(*pOther, QStringLiteral("second, longer"), QStringLiteral("2"));
     pOther->m_btnSettingSave.click();

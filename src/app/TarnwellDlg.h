@@ -42,6 +42,7 @@ public:
 
     // CLogViewHost
     void ResetControls(bool bLoaded) override;
+    void LogLoaded(const QString& strPath) override;
     void SetStatusText(const QString& strText) override;
     QString SearchText() const override;
     void SetSearchText(const QString& strText) override;

@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <utility>
+
 namespace {
 
 const QString kFilterTextValue = QStringLiteral("FilterText");
@@ -79,15 +81,17 @@ void CTarnwellDlg::OnLogOpen()
 }
 
 // The previous log goes even when the new one then fails to load; a failed
-// load has told the user and reset the controls, and keeps the title.
+// load tells the user and resets the controls, and keeps the title.
 void CTarnwellDlg::OpenLog(const QString& strPath)
 {
     m_wndLogView.CloseLog();
-    const QString strFullPath = CLogFile::AbsoluteName(strPath);
-    if (!m_wndLogView.LoadLog(strFullPath))
-        return;
+    m_wndLogView.LoadLog(CLogFile::AbsoluteName(strPath));
+}
+
+void CTarnwellDlg::LogLoaded(const QString& strPath)
+{
     setWindowTitle(DialogTemplate::MainCaption() + QStringLiteral(" - ")
-                   + QDir::toNativeSeparators(CLogFile::DisplayName(strFullPath)));
+                   + QDir::toNativeSeparators(CLogFile::DisplayName(strPath)));
     ResetControls(true);
 }
 
@@ -144,11 +148,18 @@ void CTarnwellDlg::OnFilterAddText()
 {
     if (!m_editSearch.HasText())
         return;
-    EnableFilterButtons(true);
-    m_strFilterText = m_editSearch.text();
-    m_bFilterActive = true;
-    m_nFilterPos = PositionColumn(m_editPosition.text());
-    m_wndLogView.ApplyFilter(m_nFilterPos);
+    // The view asks for the text while it filters; a cancelled filter
+    // leaves the one that was on.
+    const QString strOldText = std::exchange(m_strFilterText, m_editSearch.text());
+    const bool bOldActive = std::exchange(m_bFilterActive, true);
+    const int nOldPos = std::exchange(m_nFilterPos, PositionColumn(m_editPosition.text()));
+    if (m_wndLogView.ApplyFilter(m_nFilterPos)) {
+        EnableFilterButtons(true);
+        return;
+    }
+    m_strFilterText = strOldText;
+    m_bFilterActive = bOldActive;
+    m_nFilterPos = nOldPos;
 }
 
 // The filter position stays: the filter button shows only an active filter.

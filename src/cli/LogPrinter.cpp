@@ -95,6 +95,7 @@ CLogPrinter::EResult CLogPrinter::PrintWhole()
     case CLogStore::EWholeRead::KeptChanging:
         return EResult::KeptChanging;
     case CLogStore::EWholeRead::Read:
+    case CLogStore::EWholeRead::Cancelled:  // never asked for here
         break;
     }
     if (!m_bFollow) {

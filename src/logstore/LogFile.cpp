@@ -150,6 +150,29 @@ std::unique_ptr<CLogFile> CLogFile::Open(const QString& strPath)
     return file;
 }
 
+std::unique_ptr<CLogFile> CLogFile::Duplicate() const
+{
+    std::unique_ptr<CLogFile> file(new CLogFile);
+#ifdef Q_OS_UNIX
+    const int nHandle = ::fcntl(m_file.handle(), F_DUPFD_CLOEXEC, 0);
+    if (nHandle < 0)
+        return nullptr;
+    if (!file->m_file.open(nHandle, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(nHandle);
+        return nullptr;
+    }
+#else
+    file->m_file.setFileName(m_file.fileName());
+    if (!file->m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return nullptr;
+#endif
+    file->m_nDevice = m_nDevice;
+    file->m_nInode = m_nInode;
+    file->m_nAddedAt = m_nAddedAt;
+    file->m_added = m_added;
+    return file;
+}
+
 qint64 CLogFile::SizeAtPath(const QString& strPath)
 {
 #ifdef Q_OS_UNIX

@@ -20,6 +20,10 @@ public:
     // is refused before it is opened, since opening or reading it may block.
     static std::unique_ptr<CLogFile> Open(const QString& strPath);
 
+    // Another handle on this open file, read apart from this one: for a
+    // reader on another thread. Null when the system refuses one.
+    std::unique_ptr<CLogFile> Duplicate() const;
+
     // Current size of the file at this path, -1 when it cannot be queried.
     static qint64 SizeAtPath(const QString& strPath);
 

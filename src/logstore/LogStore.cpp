@@ -90,21 +90,36 @@ CLogStore::SReadStatus CLogStore::ReadAvailable()
     return {EKind::Read, nFirstNew, m_arrLines.size()};
 }
 
-CLogStore::EWholeRead CLogStore::ReadWhole(const std::function<void()>& afterPass)
+CLogStore::EWholeRead CLogStore::ReadWhole(const std::function<void()>& afterPass, const SSharing* pSharing)
 {
+    std::unique_lock<std::recursive_mutex> lock;
+    if (pSharing)
+        lock = std::unique_lock(pSharing->lock, std::defer_lock);
+    const auto cancelled = [pSharing] { return pSharing && pSharing->bCancel.load(); };
+    // One pass under the lock, if any; the lock is let go between passes.
+    const auto pass = [&](const auto& step) {
+        if (lock.mutex())
+            lock.lock();
+        const auto result = step();
+        if (lock.mutex())
+            lock.unlock();
+        return result;
+    };
     for (int nStart = 1;; ++nStart) {
         // A generated file gives other text at each read: one pass holds it.
-        while (ReadAvailable() && !IsGenerated()) {
+        while (!cancelled() && pass([this] { return bool(ReadAvailable()); }) && !IsGenerated()) {
             if (afterPass)
                 afterPass();
         }
+        if (cancelled())
+            return EWholeRead::Cancelled;
         if (m_pFile)
             return EWholeRead::Read;
         if (m_bLineLimitReached)
             return EWholeRead::TooManyLines;
         if (nStart == kReadStarts)
             return EWholeRead::KeptChanging;
-        if (!OpenFile(m_strPath))
+        if (!pass([this] { return OpenFile(m_strPath); }))
             return EWholeRead::OpenFailed;
     }
 }

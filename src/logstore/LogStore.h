@@ -11,10 +11,12 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 // The lines of the open log and how they were read: an index over the
 // file, whose text stays in the file and is decoded when a line is needed.
@@ -63,12 +65,21 @@ public:
     // Reads what the file holds beyond the last pass, up to one pass's worth.
     SReadStatus ReadAvailable();
 
-    enum class EWholeRead { Read, OpenFailed, TooManyLines, KeptChanging };
+    enum class EWholeRead { Read, OpenFailed, TooManyLines, KeptChanging, Cancelled };
+    // How a whole read on a worker thread shares the store with the thread
+    // that shows it: each pass holds the lock, so the store may be read
+    // under it between passes, and the read stops once bCancel is set.
+    struct SSharing
+    {
+        std::recursive_mutex& lock;
+        const std::atomic_bool& bCancel;
+    };
     // Reads the file just opened to its current end, calling afterPass after
     // each pass that read something. A reset found meanwhile (the file
     // rewritten or replaced while it is read) starts the read over, a few
-    // times at most. The store is closed unless Read is returned.
-    EWholeRead ReadWhole(const std::function<void()>& afterPass = {});
+    // times at most. The store is closed unless Read or Cancelled is
+    // returned.
+    EWholeRead ReadWhole(const std::function<void()>& afterPass = {}, const SSharing* pSharing = nullptr);
 
     // Stores the unfinished last line as if its line end had been written:
     // for a file read once to its end, not followed.

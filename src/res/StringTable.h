@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Every text the program shows, keyed by its fixed number (101 to 134).
+// Every text the program shows, keyed by its fixed number (101 to 136).
 namespace StringTable {
 
 enum Id {
@@ -17,8 +17,10 @@ enum Id {
     IDS_TOO_MANY_LINES = 132,
     IDS_FILE_CHANGED = 133,
     IDS_PAST_LAST_COLUMN = 134,
+    IDS_LOADING = 135,
+    IDS_SCANNING = 136,
     IDS_FIRST = IDS_ABOUTBOX,
-    IDS_LAST = 134,
+    IDS_LAST = 136,
 };
 
 // The text of string `id`, or an empty string for an unknown number.

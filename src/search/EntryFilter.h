@@ -17,6 +17,9 @@ class CEntryFilter
 public:
     CEntryFilter(const CLogStore& store, const QString& strText, int nPos);
 
+    // See CLineMatcher::SetProgress.
+    void SetProgress(SScanProgress* pProgress) { m_matcher.SetProgress(pProgress); }
+
     // Calls keep(nFirst, nEnd) for each kept entry of the whole log, lines
     // [nFirst, nEnd), in file order.
     void ForEachKeptEntry(const std::function<void(int nFirst, int nEnd)>& keep) const;

@@ -14,12 +14,25 @@ CFilteredRows::~CFilteredRows() = default;
 
 void CFilteredRows::Apply(const QString& strText, int nPos)
 {
-    m_pFilter = std::make_unique<CEntryFilter>(m_store, strText, nPos);
-    m_arrFiltered = QList<int>();
-    m_bFiltered = true;
+    Show(Scan(strText, nPos, nullptr));
+}
+
+CFilteredRows::SKept CFilteredRows::Scan(const QString& strText, int nPos, SScanProgress* pProgress) const
+{
+    SKept kept{std::make_unique<CEntryFilter>(m_store, strText, nPos), {}};
     if (m_store.m_arrLines.size() == 0)
-        return;  // an open file without a complete line: nothing to keep
-    m_pFilter->ForEachKeptEntry([this](int nFirst, int nEnd) { Keep(nFirst, nEnd); });
+        return kept;  // an open file without a complete line: nothing to keep
+    kept.pFilter->SetProgress(pProgress);
+    kept.pFilter->ForEachKeptEntry([&kept](int nFirst, int nEnd) { Keep(kept.arrLines, nFirst, nEnd); });
+    kept.pFilter->SetProgress(nullptr);
+    return kept;
+}
+
+void CFilteredRows::Show(SKept kept)
+{
+    m_pFilter = std::move(kept.pFilter);
+    m_arrFiltered = std::move(kept.arrLines);
+    m_bFiltered = true;
 }
 
 void CFilteredRows::Remove()
@@ -34,13 +47,14 @@ void CFilteredRows::OnLinesStored(int nFrom, int nTo)
     if (!m_bFiltered || nFrom >= nTo)
         return;
     const int nLastKept = m_arrFiltered.isEmpty() ? -1 : m_arrFiltered.constLast();
-    m_pFilter->ForEachKeptAppended(nFrom, nTo, nLastKept, [this](int nFirst, int nEnd) { Keep(nFirst, nEnd); });
+    m_pFilter->ForEachKeptAppended(nFrom, nTo, nLastKept,
+                                   [this](int nFirst, int nEnd) { Keep(m_arrFiltered, nFirst, nEnd); });
 }
 
-void CFilteredRows::Keep(int nFirst, int nEnd)
+void CFilteredRows::Keep(QList<int>& arrLines, int nFirst, int nEnd)
 {
     for (int i = nFirst; i < nEnd; ++i)
-        m_arrFiltered.append(i);
+        arrLines.append(i);
 }
 
 int CFilteredRows::GetRowCount() const

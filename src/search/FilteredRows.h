@@ -1,12 +1,14 @@
 #pragma once
 
+#include "search/EntryFilter.h"
+
 #include <QList>
 #include <QString>
 
 #include <memory>
 
-class CEntryFilter;
 class CLogStore;
+struct SScanProgress;
 
 // The rows a view shows: every stored line, or, while a filter is on, the
 // lines of the entries it keeps, in file order. Lines stored later are kept
@@ -22,6 +24,18 @@ public:
     // Turns the filter on with strText, at 0-based column nPos of entries'
     // first lines when nPos >= 0, or rebuilds it from every stored line.
     void Apply(const QString& strText, int nPos);
+
+    // A filter and the lines it keeps of the whole log.
+    struct SKept
+    {
+        std::unique_ptr<CEntryFilter> pFilter;
+        QList<int> arrLines;
+    };
+    // Apply in two steps: Scan only reads the store, so it may run on
+    // another thread (counting into pProgress, stopping early once it is
+    // cancelled); Show then makes its result the rows.
+    SKept Scan(const QString& strText, int nPos, SScanProgress* pProgress) const;
+    void Show(SKept kept);
     // Every line is a row again.
     void Remove();
     // Lines [nFrom, nTo) were just stored: those the filter keeps become rows.
@@ -39,7 +53,7 @@ public:
     const QList<int>& FilteredLines() const { return m_arrFiltered; }
 
 private:
-    void Keep(int nFirst, int nEnd);
+    static void Keep(QList<int>& arrLines, int nFirst, int nEnd);
 
     const CLogStore& m_store;
     std::unique_ptr<CEntryFilter> m_pFilter;

@@ -204,31 +204,30 @@ int CLineMatcher::FindLine(int nFrom, int nTo, const std::function<bool(int)>& a
                 if (accept(*it))
                     return *it;
         }
-        if (nFar == nTo)
+        if (nFar == nTo || Cancelled())
             return -1;
         nNear = bDown ? nFar + 1 : nFar - 1;
         nStretch = std::min(nStretch * 2, kMaxStretchLines);
     }
 }
 
-// The calling thread reads through the store's file; a second one opens the
-// file again, as long as the path still names the same file.
+// Each scan reads through a handle of its own on the store's file: the
+// store's handle stays with the thread that shows it.
 std::vector<CLineMatcher::SScan> CLineMatcher::OpenScans(qint64 nLines) const
 {
     std::vector<SScan> scans;
     if (m_strNeedle.isEmpty() || !m_store.m_pFile)
         return scans;
-    scans.resize(1);
-    scans[0].pFile = m_store.m_pFile.get();
-    if (nLines >= kMinSplitLines && m_store.m_pFile->IsStillAt(m_store.m_strPath)) {
-        SScan second;
-        second.pOwnFile = CLogFile::Open(m_store.m_strPath);
-        second.pFile = second.pOwnFile.get();
-        if (second.pFile)
-            scans.push_back(std::move(second));
-    }
-    for (SScan& scan : scans)
+    const std::size_t nWanted = nLines >= kMinSplitLines ? 2 : 1;
+    while (scans.size() < nWanted) {
+        SScan scan;
+        scan.pOwnFile = m_store.m_pFile->Duplicate();
+        scan.pFile = scan.pOwnFile.get();
+        if (!scan.pFile)
+            break;
         scan.encoding = m_store.m_lineScanner.Encoding();
+        scans.push_back(std::move(scan));
+    }
     return scans;
 }
 
@@ -275,6 +274,10 @@ void CLineMatcher::ScanLines(SScan& scan, int nFrom, int nTo, int nPos, QList<in
             return;
         ScanBlock(scan, i - int(scan.ends.size()), nPos, arrOut);
         nStart += nBytes;
+        if (m_pProgress)
+            m_pProgress->nDone += qint64(scan.ends.size());
+        if (Cancelled())
+            return;
     }
 }
 
@@ -328,6 +331,8 @@ bool CLineMatcher::LongLineMatches(SScan& scan, int nLine, qint64 nStart, int nP
         const qint64 nOverlap = m_key.size() - 1;
         bool bFound = false;
         for (qint64 nDone = 0; !bFound && nDone + nOverlap < nText; nDone += kBlockBytes - nOverlap) {
+            if (Cancelled())
+                return false;
             const qint64 nBytes = std::min(kBlockBytes, nText - nDone);
             if (scan.pFile->ReadAt(nStart + nDone, scan.buffer.data(), nBytes) != nBytes)
                 return false;

@@ -2,6 +2,7 @@
 
 #include "logstore/TextCodec.h"
 #include "logstore/TextPieces.h"
+#include "search/ScanProgress.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,6 +22,12 @@ class CLineMatcher
 {
 public:
     CLineMatcher(const CLogStore& store, const QString& strNeedle);
+
+    // Whole-log scans from now on count the lines they read into pProgress
+    // and stop early, with a part of their result, once it is cancelled.
+    // They read the file through handles of their own, so they may run on
+    // another thread while the store is only read.
+    void SetProgress(SScanProgress* pProgress) { m_pProgress = pProgress; }
 
     // Replaces arrCols with the start column of every occurrence of
     // strNeedle in strText, ascending; strNeedle must not be empty.
@@ -71,6 +78,7 @@ private:
     // Whether a line matches, from the bytes of its text alone.
     bool TextMatches(QByteArrayView text, EEncoding encoding, quint8 nFlags, int nPos) const;
     bool IsCandidate(quint8 nFlags, int nPos) const;
+    bool Cancelled() const { return m_pProgress && m_pProgress->bCancel; }
     // Whether finding the key in a line's text is enough.
     bool KeyHitDecides(int nPos) const { return nPos < 0 && m_eNeedle == ENeedle::Exact; }
     // Offset of the first occurrence of the key in [p, p + n), -1 when none.
@@ -86,4 +94,5 @@ private:
     // Positions of the key's two rarest bytes, compared first.
     int m_nRareA = 0;
     int m_nRareB = 0;
+    SScanProgress* m_pProgress = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLocale>
 #include <QScrollBar>
 #include <QTimerEvent>
 
@@ -24,6 +25,7 @@ int WholeReadError(CLogStore::EWholeRead result)
     case CLogStore::EWholeRead::KeptChanging:
         return StringTable::IDS_FILE_CHANGED;
     case CLogStore::EWholeRead::Read:
+    case CLogStore::EWholeRead::Cancelled:
         break;
     }
     return 0;
@@ -65,7 +67,10 @@ CLogView::CLogView(CLogViewHost& host, CPrompter& prompter, QWidget* pParent)
             [this](int nAction) { OnScrollBarAction(Qt::Horizontal, nAction); });
 }
 
-CLogView::~CLogView() = default;
+CLogView::~CLogView()
+{
+    CancelLoad();
+}
 
 bool CLogView::LoadLog(const QString& strPath)
 {
@@ -74,25 +79,82 @@ bool CLogView::LoadLog(const QString& strPath)
 
 bool CLogView::Load(const QString& strPath, bool bFollowEmpty)
 {
-    int nError = StringTable::IDS_OPEN_FAILED;
-    if (m_store.OpenFile(strPath))
-        nError = WholeReadError(m_store.ReadWhole());
+    if (!m_store.OpenFile(strPath)) {
+        ShowError(StringTable::IDS_OPEN_FAILED);
+        m_host.ResetControls(false);
+        return false;
+    }
+    m_bFollowEmpty = bFollowEmpty;
+    // The worker's last word reaches this thread as a queued call, dropped
+    // when the view is gone or the load is no longer this one.
+    m_pLoader = std::make_unique<CStoreLoader>(m_store, m_storeLock, [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_pLoader && m_pLoader->IsDone())
+                FinishLoad();
+        }, Qt::QueuedConnection);
+    });
+    m_loadTimer.start(kLoadTickMs, this);
+    OnLoadTick();
+    return true;
+}
+
+std::unique_lock<std::recursive_mutex> CLogView::LockWhileLoading()
+{
+    if (!m_pLoader)
+        return {};
+    return std::unique_lock(m_storeLock);
+}
+
+// Shows the lines read so far, from the top, and how far the read is.
+void CLogView::OnLoadTick()
+{
+    {
+        const auto lock = LockWhileLoading();
+        FitGutterToLines();
+        UpdateHScrollBar();
+        UpdateVScrollBar();
+    }
+    const qint64 nSize = m_pLoader->FileSize();
+    const qint64 nRead = std::min(m_pLoader->BytesRead(), nSize);
+    const QLocale locale(QLocale::French);
+    const auto size = [&locale](qint64 nBytes) { return locale.formattedDataSize(nBytes, 1, QLocale::DataSizeSIFormat); };
+    const int nPercent = nSize > 0 ? int(nRead * 100 / nSize) : 0;
+    m_host.SetStatusText(StringTable::Load(StringTable::IDS_LOADING).arg(nPercent).arg(size(nRead), size(nSize)));
+    Repaint();
+}
+
+void CLogView::FinishLoad()
+{
+    m_loadTimer.stop();
+    const int nError = WholeReadError(m_pLoader->Result());
+    m_pLoader.reset();
+    m_host.SetStatusText(QString());
     FitGutterToLines();
     UpdateHScrollBar();
-    if (nError == 0 && (m_store.m_arrLines.size() > 0 || bFollowEmpty)) {
+    if (nError == 0 && (m_store.m_arrLines.size() > 0 || m_bFollowEmpty)) {
         if (m_store.m_arrLines.size() > 0)
             SelectLastRow();
         Repaint();
         m_followTimer.start(kFollowPeriodMs, this);
-        return true;
+        m_host.LogLoaded(m_store.m_strPath);
+        return;
     }
     ShowError(nError != 0 ? nError : int(StringTable::IDS_BAD_FORMAT));
     m_host.ResetControls(false);
-    return false;
+}
+
+void CLogView::CancelLoad()
+{
+    if (!m_pLoader)
+        return;
+    m_pLoader->Cancel();
+    m_pLoader.reset();
+    m_loadTimer.stop();
 }
 
 void CLogView::CloseLog()
 {
+    CancelLoad();
     if (!m_store.IsOpen())
         return;
     m_store.Close();
@@ -120,9 +182,20 @@ void CLogView::ForgetFile()
     FitGutterToLines();
 }
 
+// Timer events take the lock themselves: the load's last tick ends it.
+bool CLogView::event(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::Timer)
+        return QAbstractScrollArea::event(pEvent);
+    const auto lock = LockWhileLoading();
+    return QAbstractScrollArea::event(pEvent);
+}
+
 void CLogView::timerEvent(QTimerEvent* pEvent)
 {
-    if (pEvent->timerId() == m_followTimer.timerId())
+    if (pEvent->timerId() == m_loadTimer.timerId())
+        OnLoadTick();
+    else if (pEvent->timerId() == m_followTimer.timerId())
         OnTimer();
     else
         QAbstractScrollArea::timerEvent(pEvent);
@@ -158,8 +231,7 @@ void CLogView::OnTimer()
         return;
     }
     // Emptied by copytruncate, the file gets its lines back soon.
-    if (Load(m_store.m_strPath, true))
-        m_host.ResetControls(true);
+    Load(m_store.m_strPath, true);
 }
 
 void CLogView::ShowError(int nTextId)

@@ -1,12 +1,18 @@
 #pragma once
 
 #include "logstore/LogStore.h"
+#include "logstore/StoreLoader.h"
 #include "search/FilteredRows.h"
+#include "view/ScanRunner.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QFont>
 #include <QList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
 
 class CLineMatcher;
 class CLogViewHost;
@@ -22,6 +28,7 @@ class CLogView : public QAbstractScrollArea
 
 public:
     static constexpr int kFollowPeriodMs = 100;
+    static constexpr int kLoadTickMs = 100;
 
     CLogView(CLogViewHost& host, CPrompter& prompter, QWidget* pParent = nullptr);
     ~CLogView() override;
@@ -30,9 +37,14 @@ public:
     // nPixelSize pixels: the view's font, and the edits' before sizing.
     static QFont MakeFixedFont(int nPixelSize);
 
-    // Opens and reads the whole file; on failure tells the user why, puts
-    // the host in the no-file state and returns false.
+    // Opens the file and reads it on a worker thread, showing the lines as
+    // they come and the progress in the status line; the host hears
+    // LogLoaded once it is read. On failure, now or at the end of the read,
+    // tells the user why and puts the host in the no-file state; false
+    // when the file could not even be opened.
     bool LoadLog(const QString& strPath);
+    bool IsLoading() const { return m_pLoader != nullptr; }
+    // Closes the log, cancelling its load if it is still read.
     void CloseLog();
     bool IsFollowTimerActive() const { return m_followTimer.isActive(); }
 
@@ -106,7 +118,9 @@ public:
 
     // Shows only the entries holding the dialog's filter text (at column
     // nPos of their first line when nPos >= 0), or every line again.
-    void ApplyFilter(int nPos);
+    // ApplyFilter scans with the window still answering; false, with the
+    // view as it was, when the user cancelled the scan.
+    bool ApplyFilter(int nPos);
     void RemoveFilter();
 
     void ShowStartMarker();
@@ -128,6 +142,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    bool event(QEvent* pEvent) override;
     bool viewportEvent(QEvent* pEvent) override;
 
 private:
@@ -157,6 +172,12 @@ private:
     void SelectMark(bool bFromEnd, bool bForward);
     bool IsRowMarked(int nRow) const;
 
+    // Runs a whole-log scan through m_scanRunner with no follow tick
+    // meanwhile, so that the store does not change under it; false when
+    // the user cancelled it.
+    bool RunScan(const std::function<void(SScanProgress&)>& scan);
+    void WithoutFollowTicks(const std::function<void()>& action);
+
     // Back to the no-file state once the store is closed.
     void ForgetFile();
     // Widens or narrows the line-number column to the largest line number.
@@ -164,6 +185,12 @@ private:
     // LoadLog; bFollowEmpty: a file without a complete line yet is followed
     // rather than refused.
     bool Load(const QString& strPath, bool bFollowEmpty);
+    void OnLoadTick();
+    void FinishLoad();
+    void CancelLoad();
+    // While a load runs, the store is written by its thread: whatever reads
+    // it here holds this lock. An empty lock otherwise.
+    std::unique_lock<std::recursive_mutex> LockWhileLoading();
     void OnScrollBarAction(Qt::Orientation orientation, int nAction);
     void ShowError(int nTextId);
 
@@ -172,4 +199,9 @@ private:
     CLogStore m_store;
     CFilteredRows m_rows{m_store};
     QBasicTimer m_followTimer;
+    std::recursive_mutex m_storeLock;
+    std::unique_ptr<CStoreLoader> m_pLoader;
+    bool m_bFollowEmpty = false;
+    QBasicTimer m_loadTimer;
+    CScanRunner m_scanRunner{m_host};
 };

@@ -5,15 +5,23 @@
 // The filter keeps whole entries: every stored line of each entry that has
 // a qualifying line, in file order. The dialog keeps the text and position
 // while the filter is on, so lines that arrive are tested against the same.
-void CLogView::ApplyFilter(int nPos)
+bool CLogView::ApplyFilter(int nPos)
 {
     // The selected line is read through the rows of the filter that was on,
     // before they are rebuilt.
     const int nSel = m_nSelRow;
     const int nSelLine = RowToLine(qMax(0, nSel));
-    m_rows.Apply(m_host.FilterText(), nPos);
+    const QString strText = m_host.FilterText();
+    CFilteredRows::SKept kept;
+    const bool bDone = RunScan([&](SScanProgress& progress) {
+        progress.nTotal = m_store.m_arrLines.size();
+        kept = m_rows.Scan(strText, nPos, &progress);
+    });
+    if (!bDone)
+        return false;
+    m_rows.Show(std::move(kept));
     if (m_store.m_arrLines.size() == 0)
-        return;  // an open file without a complete line: nothing to keep
+        return true;  // an open file without a complete line: nothing to keep
     const int nSelEntry = m_store.EntryStart(nSelLine);
     const int nOffset = nSel - (nSelLine - nSelEntry) - m_nTopRow;
 
@@ -27,6 +35,7 @@ void CLogView::ApplyFilter(int nPos)
         ScrollToRow(m_store.m_arrLines.size());
     else
         PlaceRowAt(m_nSelRow, nOffset);
+    return true;
 }
 
 void CLogView::RemoveFilter()

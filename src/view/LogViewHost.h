@@ -12,6 +12,10 @@ public:
     // no-file state (false).
     virtual void ResetControls(bool bLoaded) = 0;
 
+    // The log at strPath is read and shown: the controls of a loaded file
+    // come on.
+    virtual void LogLoaded(const QString& strPath) = 0;
+
     // Shows the text in the status line under the view.
     virtual void SetStatusText(const QString& strText) = 0;
 

@@ -248,6 +248,7 @@ void CLogView::SelectWordAt(int nCol)
 
 bool CLogView::viewportEvent(QEvent* pEvent)
 {
+    const auto lock = LockWhileLoading();
     if (pEvent->type() == QEvent::Leave) {
         if (m_bHasSel && !m_bSelDone)
             ClearTextSelection();

@@ -13,7 +13,9 @@ void CLogView::paintEvent(QPaintEvent* pEvent)
     const CLogViewPainter::SResult result = CLogViewPainter(*this).Paint(pEvent->rect());
     if (result.bLastRowDrawn)
         m_bFollow = true;
-    m_host.SetStatusText(result.strStatus);
+    // The load's progress has the status line until it ends.
+    if (!IsLoading())
+        m_host.SetStatusText(result.strStatus);
 }
 
 // The client area also changes when a scroll bar comes or goes: a view that

@@ -30,6 +30,7 @@ CLogView::EScrollCode ScrollCode(int nAction)
 // goes and puts the bar back at that place.
 void CLogView::OnScrollBarAction(Qt::Orientation orientation, int nAction)
 {
+    const auto lock = LockWhileLoading();
     QScrollBar* pBar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
     const int nTrackPos = pBar->sliderPosition();
     if (orientation == Qt::Vertical) {

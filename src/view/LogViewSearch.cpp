@@ -30,11 +30,25 @@ void CLogView::SelectRowWithoutText(int nRow)
 void CLogView::TellPastLastColumn()
 {
     // No follow tick while the box is up.
+    WithoutFollowTicks([this] {
+        const QString strColumn = QLocale(QLocale::French).toString(CLogStore::kMaxColumns);
+        m_prompter.ShowError(this, StringTable::Load(StringTable::IDS_PAST_LAST_COLUMN).arg(strColumn),
+                             StringTable::Load(StringTable::IDS_ERROR_CAPTION));
+    });
+}
+
+bool CLogView::RunScan(const std::function<void(SScanProgress&)>& scan)
+{
+    bool bDone = false;
+    WithoutFollowTicks([&] { bDone = m_scanRunner.Run(scan); });
+    return bDone;
+}
+
+void CLogView::WithoutFollowTicks(const std::function<void()>& action)
+{
     const bool bFollowing = m_followTimer.isActive();
     m_followTimer.stop();
-    const QString strColumn = QLocale(QLocale::French).toString(CLogStore::kMaxColumns);
-    m_prompter.ShowError(this, StringTable::Load(StringTable::IDS_PAST_LAST_COLUMN).arg(strColumn),
-                         StringTable::Load(StringTable::IDS_ERROR_CAPTION));
+    action();
     if (bFollowing)
         m_followTimer.start(kFollowPeriodMs, this);
 }
@@ -81,19 +95,25 @@ void CLogView::Search(bool bText, bool bForward)
     }
     // Away from the selection to the end of the log, then from the other
     // end back to it, unless the selection is at that end already.
-    const CLineMatcher matcher(m_store, strNeedle);
+    CLineMatcher matcher(m_store, strNeedle);
     int nFound = -1;
-    if (bForward) {
-        if (nSel + 1 < nRows)
-            nFound = FindRow(matcher, nSel + 1, nRows - 1, bText);
-        if (nFound < 0 && nSel != 0)
-            nFound = FindRow(matcher, 0, nSel - 1, bText);
-    } else {
-        if (nSel > 0)
-            nFound = FindRow(matcher, nSel - 1, 0, bText);
-        if (nFound < 0 && nSel != nRows - 1)
-            nFound = FindRow(matcher, nRows - 1, nSel + 1, bText);
-    }
+    const bool bDone = RunScan([&](SScanProgress& progress) {
+        progress.nTotal = m_store.m_arrLines.size();
+        matcher.SetProgress(&progress);
+        if (bForward) {
+            if (nSel + 1 < nRows)
+                nFound = FindRow(matcher, nSel + 1, nRows - 1, bText);
+            if (nFound < 0 && nSel != 0)
+                nFound = FindRow(matcher, 0, nSel - 1, bText);
+        } else {
+            if (nSel > 0)
+                nFound = FindRow(matcher, nSel - 1, 0, bText);
+            if (nFound < 0 && nSel != nRows - 1)
+                nFound = FindRow(matcher, nRows - 1, nSel + 1, bText);
+        }
+    });
+    if (!bDone)
+        return;
     if (nFound < 0) {
         if (!ExamineRow(nSel, strNeedle))
             TellPastLastColumn();

@@ -2,6 +2,7 @@
 
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
+#include "ViewFixture.h"
 #include "app/TarnwellDlg.h"
 
 #include <QSettings>

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Stands for the dialog: records what the view asks of it and answers from
 // what the test set.
@@ -12,6 +13,7 @@ class CFakeHost : public CLogViewHost
 {
 public:
     void ResetControls(bool bLoaded) override { m_resets.append(bLoaded); }
+    void LogLoaded(const QString& strPath) override { m_loaded.append(strPath); }
     void SetStatusText(const QString& strText) override { m_strStatus = strText; }
     QString SearchText() const override { return m_strSearch; }
     void SetSearchText(const QString& strText) override { m_strSearch = strText; }
@@ -27,6 +29,7 @@ public:
     QString FilterText() const override { return m_strFilter; }
 
     QList<bool> m_resets;
+    QStringList m_loaded;
     QString m_strStatus;
     QString m_strSearch;
     bool m_bPositionChecked = false;

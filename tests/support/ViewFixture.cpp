@@ -1,6 +1,21 @@
 #include "ViewFixture.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
+
+bool WaitLoaded(CLogView& view)
+{
+    // Generous: sanitizer builds read slowly.
+    QDeadlineTimer deadline(std::chrono::minutes(2));
+    while (view.IsLoading() && !deadline.hasExpired())
+        QTest::qWait(1);
+    return !view.IsLoading() && view.IsFollowTimerActive();
+}
+
+bool LoadAndWait(CLogView& view, const QString& strPath)
+{
+    return view.LoadLog(strPath) && WaitLoaded(view);
+}
 
 SViewFixture::SViewFixture(int nPage, int nWidth)
 {

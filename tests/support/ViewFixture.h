@@ -4,6 +4,12 @@
 #include "ScriptedPrompter.h"
 #include "view/LogView.h"
 
+// Waits until the view's load is over; true when it left a log shown.
+bool WaitLoaded(CLogView& view);
+// Starts loading strPath and waits until it is over, as LoadLog did when
+// it read the whole file before returning.
+bool LoadAndWait(CLogView& view, const QString& strPath);
+
 // A shown view whose client area holds exactly nPage whole rows.
 struct SViewFixture
 {

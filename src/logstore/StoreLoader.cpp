@@ -1,0 +1,44 @@
+#include "logstore/StoreLoader.h"
+
+CStoreLoader::CStoreLoader(CLogStore& store, std::recursive_mutex& lock, std::function<void()> onDone)
+    : m_store(store)
+    , m_lock(lock)
+{
+    m_nFileSize = CLogFile::SizeAtPath(store.m_strPath);
+    m_thread = std::thread([this, onDone = std::move(onDone)] {
+        const CLogStore::SSharing sharing{m_lock, m_bCancel};
+        // Only this thread changes the store while it runs: reading its
+        // fields here needs no lock.
+        const auto afterPass = [this] {
+            m_nBytesRead = m_store.m_lineScanner.Offset();
+            m_nFileSize = std::max(m_store.m_nFileSize, m_nBytesRead.load());
+        };
+        m_result = m_store.ReadWhole(afterPass, &sharing);
+        m_bDone = true;
+        if (onDone)
+            onDone();
+    });
+}
+
+CStoreLoader::~CStoreLoader()
+{
+    Cancel();
+}
+
+CLogStore::EWholeRead CStoreLoader::Result()
+{
+    Join();
+    return m_result;
+}
+
+void CStoreLoader::Cancel()
+{
+    m_bCancel = true;
+    Join();
+}
+
+void CStoreLoader::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
