@@ -51,6 +51,8 @@ private slots:
     void appendedAsTheWholeLog_data();
     void appendedAsTheWholeLog();
     void openFileWithoutLines();
+    void escapeCancelsTheFilter_data();
+    void escapeCancelsTheFilter();
 
 private:
     CTestFiles m_files;
@@ -306,6 +308,49 @@ void TestLogFilter::openFileWithoutLines()
     m_files.Append(strPath, " now\n");
     view.OnTimer();
     QCOMPARE(view.Rows().FilteredLines(), QList<int>{0});
+}
+
+void TestLogFilter::escapeCancelsTheFilter_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("no filter on") << QString();
+    QTest::newRow("a filter on") << QStringLiteral("even");
+}
+
+// The view stays as it was, and the filter that was on keeps filtering
+// the lines that arrive.
+void TestLogFilter::escapeCancelsTheFilter()
+{
+    QFETCH(QString, before);
+    SViewFixture fixture(10);
+    CLogView& view = fixture.view;
+    const QString strPath = m_files.Write(QStringLiteral("cancel.log"), ParityLog());
+    QVERIFY(LoadAndWait(view, strPath));
+    if (!before.isEmpty()) {
+        fixture.host.m_strFilter = before;
+        QVERIFY(view.ApplyFilter(-1));
+    }
+    view.ScrollToRow(20);
+    view.m_nSelRow = 25;
+    const QList<int> arrRows = view.Rows().FilteredLines();
+    const int nRows = view.GetRowCount();
+    const bool bFollow = view.m_bFollow;
+
+    fixture.host.m_strFilter = QStringLiteral("entry 7");
+    PressEscapeDuringNextScan(view);
+    QVERIFY(!view.ApplyFilter(-1));
+    QCOMPARE(view.Rows().IsFiltered(), !before.isEmpty());
+    QCOMPARE(view.Rows().FilteredLines(), arrRows);
+    QCOMPARE(view.GetRowCount(), nRows);
+    QCOMPARE(view.m_nTopRow, 20);
+    QCOMPARE(view.m_nSelRow, 25);
+    QCOMPARE(view.m_bFollow, bFollow);
+    QVERIFY(view.IsFollowTimerActive());
+
+    fixture.host.m_strFilter = before;
+    m_files.Append(strPath, "2021-03-14 entry 100 even\n2021-03-14 entry 101 odd\n");
+    view.OnTimer();
+    QCOMPARE(view.GetRowCount(), nRows + (before.isEmpty() ? 2 : 1));
 }
 
 QTEST_MAIN(TestLogFilter)

@@ -32,6 +32,7 @@ private slots:
     void sequences_data();
     void sequences();
     void notFoundChangesNothing();
+    void escapeCancelsTheSearch();
     void placesTheHit_data();
     void placesTheHit();
     void hiddenRowsAreNotSearched();
@@ -200,6 +201,27 @@ void TestLogSearch::findsNearTheEndOfALongLine()
     CLineMatcher::FindMatchColumns(expected, strShown, needle);
     QCOMPARE(view.m_arrMatchCols, expected);
     QVERIFY(fixture.prompter.m_asked.isEmpty());
+}
+
+void TestLogSearch::escapeCancelsTheSearch()
+{
+    SViewFixture fixture(3);
+    CLogView& view = fixture.view;
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("cancel.log"), kLog)));
+    fixture.host.m_strSearch = QStringLiteral("gamma");
+    view.m_nSelRow = 0;
+    view.ScrollToRow(0);
+    PressEscapeDuringNextScan(view);
+    view.SearchForward(true);
+    QCOMPARE(view.m_nSelRow, 0);
+    QCOMPARE(view.m_nTopRow, 0);
+    QVERIFY(!view.m_bHasSel);
+    QCOMPARE(view.m_nSelStartCol, -1);
+    QVERIFY(fixture.prompter.m_asked.isEmpty());
+    // Not cancelled, the same search finds it.
+    view.SearchForward(true);
+    QCOMPARE(view.m_nSelRow, 2);
+    QVERIFY(view.m_bHasSel);
 }
 
 QTEST_MAIN(TestLogSearch)

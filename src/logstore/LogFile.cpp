@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -188,9 +189,7 @@ qint64 CLogFile::ReadAt(qint64 nOffset, char* buffer, qint64 nMax)
 {
     m_nLargestRead = std::max(m_nLargestRead, nMax);
     const qint64 nFromFile = m_added.isEmpty() ? nMax : qBound(qint64(0), m_nAddedAt - nOffset, nMax);
-    qint64 nRead = 0;
-    if (nFromFile > 0 && m_file.seek(nOffset))
-        nRead = qMax(qint64(0), m_file.read(buffer, nFromFile));
+    const qint64 nRead = nFromFile > 0 ? ReadFromFile(nOffset, buffer, nFromFile) : 0;
     if (m_added.isEmpty() || nOffset + nRead < m_nAddedAt)
         return nRead;
     const qint64 nFrom = nOffset + nRead - m_nAddedAt;
@@ -198,6 +197,26 @@ qint64 CLogFile::ReadAt(qint64 nOffset, char* buffer, qint64 nMax)
     if (nCopy > 0)
         std::memcpy(buffer + nRead, m_added.constData() + nFrom, std::size_t(nCopy));
     return nRead + nCopy;
+}
+
+// A duplicated handle shares its file position with the original: only a
+// read that takes no position may run beside a read through the other.
+qint64 CLogFile::ReadFromFile(qint64 nOffset, char* buffer, qint64 nBytes)
+{
+#ifdef Q_OS_UNIX
+    qint64 nRead = 0;
+    while (nRead < nBytes) {
+        const ssize_t n = ::pread(m_file.handle(), buffer + nRead, std::size_t(nBytes - nRead), off_t(nOffset + nRead));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        nRead += n;
+    }
+    return nRead;
+#else
+    return m_file.seek(nOffset) ? qMax(qint64(0), m_file.read(buffer, nBytes)) : 0;
+#endif
 }
 
 void CLogFile::EndWith(qint64 nOffset, QByteArrayView lineEnd)

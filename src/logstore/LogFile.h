@@ -50,6 +50,7 @@ public:
 
 private:
     CLogFile() = default;
+    qint64 ReadFromFile(qint64 nOffset, char* buffer, qint64 nBytes);
 
     QFile m_file;
     quint64 m_nDevice = 0;

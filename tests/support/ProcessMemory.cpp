@@ -6,7 +6,7 @@
 namespace {
 
 // /proc files tell no size: read them to their end.
-qint64 StatusBytes(const QByteArray& field)
+qint64 StatusNumber(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -14,10 +14,16 @@ qint64 StatusBytes(const QByteArray& field)
     for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith(field + ':')) {
             const QList<QByteArray> fields = line.simplified().split(' ');
-            return fields.size() >= 2 ? fields[1].toLongLong() * 1024 : -1;
+            return fields.size() >= 2 ? fields[1].toLongLong() : -1;
         }
     }
     return -1;
+}
+
+qint64 StatusBytes(const QByteArray& field)
+{
+    const qint64 nKiB = StatusNumber(field);
+    return nKiB < 0 ? -1 : nKiB * 1024;
 }
 
 } // namespace
@@ -30,6 +36,11 @@ qint64 ResidentBytes()
 qint64 PeakResidentBytes()
 {
     return StatusBytes("VmHWM");
+}
+
+int ThreadCount()
+{
+    return int(StatusNumber("Threads"));
 }
 
 void ResetPeakResident()

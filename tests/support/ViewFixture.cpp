@@ -1,6 +1,8 @@
 #include "ViewFixture.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QTest>
 
 bool WaitLoaded(CLogView& view)
@@ -15,6 +17,11 @@ bool WaitLoaded(CLogView& view)
 bool LoadAndWait(CLogView& view, const QString& strPath)
 {
     return view.LoadLog(strPath) && WaitLoaded(view);
+}
+
+void PressEscapeDuringNextScan(CLogView& view)
+{
+    QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
 }
 
 SViewFixture::SViewFixture(int nPage, int nWidth)

@@ -10,6 +10,10 @@ bool WaitLoaded(CLogView& view);
 // it read the whole file before returning.
 bool LoadAndWait(CLogView& view, const QString& strPath);
 
+// Posts an Escape press to the view: the next scan sees it first thing
+// and is cancelled, however fast it would have been.
+void PressEscapeDuringNextScan(CLogView& view);
+
 // A shown view whose client area holds exactly nPage whole rows.
 struct SViewFixture
 {
