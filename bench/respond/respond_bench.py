@@ -1,0 +1,282 @@
+"""How long the viewer's window stops answering while it loads a big log,
+filters it on a common word, and follows a burst appended to it.
+
+Run it with `bash bench/run-respond.sh [--size-gb N] [--burst-gb N]`, which
+builds tarnwell and tarnwell_genlog in build/ first; it needs the packages
+of scripts/deps.sh (Xvfb, xdotool, python3-xlib) and Debian's python3.
+`--size-gb 1` gives a quick run; `--screenshots DIR` keeps the screen at the
+end of each phase, to see that the filter and the burst were shown.
+
+The program runs in a private Xvfb on a copy of a generated log (the log is
+generated once in the temporary folder and reused). Its main window is
+pinged with _NET_WM_PING every 100 ms, as a window manager does to tell a
+hung program; Qt answers on the GUI thread, so the longest time a ping
+waited, or the longest gap between answers while pings waited, is the
+longest time a user's click would have gone unanswered. The target is under
+250 ms in each phase. On a shared machine the figures are noisy.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass
+
+from cpu_watch import CpuWatch
+from dialog_layout import DialogLayout
+from processes import stop_process
+from silence import longest_silence
+from virtual_display import VirtualDisplay
+from window_pinger import WindowPinger
+
+REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
+PING_PERIOD = 0.1
+TARGET = 0.25
+# A phase is over once the program has used less than a tenth of a core
+# for 1.5 s and has answered every ping. CPU time counts every thread, so
+# this holds whether the work runs on the GUI thread or beside it; an
+# idle viewer only polls its file every 100 ms. The log is in the page cache
+# (it was just copied), so the work is not waiting on the disk meanwhile.
+QUIET_SPAN = 1.5
+QUIET_SHARE = 0.1
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    parser.add_argument('--size-gb', type=float, default=4, help='size of the log loaded (default 4)')
+    parser.add_argument('--burst-gb', type=float, default=1, help='size of the burst appended (default 1)')
+    parser.add_argument('--word', default='request',
+                        help='filter word (default "request", in about a fifth of the generated lines)')
+    parser.add_argument('--build-dir', default=os.path.join(REPO, 'build'),
+                        help='where bin/tarnwell and bin/tarnwell_genlog are (default: build/)')
+    parser.add_argument('--timeout', type=float, default=600, help='seconds allowed for each phase')
+    parser.add_argument('--screenshots', metavar='DIR',
+                        help='saves the screen at the end of each phase there, to check what was measured')
+    args = parser.parse_args()
+    if round(args.size_gb * 1024) < 1 or round(args.burst_gb * 1024) < 1:
+        parser.error('the log and the burst need at least 1 MiB')
+    return args
+
+
+def generated_log(genlog, megabytes, name, seed):
+    """The generated log kept in the temporary folder, made when missing."""
+    path = os.path.join(tempfile.gettempdir(), name.format(megabytes))
+    if not os.path.isfile(path):
+        print(f'generating {path}', flush=True)
+        subprocess.run([genlog, path, str(megabytes), str(seed)], check=True)
+    return path
+
+
+@dataclass
+class Phase:
+    name: str
+    silence: float                     # seconds
+    pings: int
+    cpu: float                         # CPU seconds the program used
+    busy: float                        # seconds until its work was done
+
+
+class RespondBench:
+    def __init__(self, args, work_dir, display_name, log_path):
+        self._args = args
+        self._work_dir = work_dir
+        self._display_name = display_name
+        self._log_path = log_path
+        self._env = dict(os.environ, DISPLAY=display_name, QT_QPA_PLATFORM='xcb',
+                         XDG_CONFIG_HOME=os.path.join(work_dir, 'config'))
+        self._env.pop('WAYLAND_DISPLAY', None)
+        self._program = None
+        self._pinger = None
+        self._cpu = None
+        self._next_ping = 0.0
+        self.phases = []
+        self.started = self.window_found = None
+
+    def run(self, burst_path):
+        program = os.path.join(self._args.build_dir, 'bin', 'tarnwell')
+        with open(os.path.join(self._work_dir, 'tarnwell.out'), 'wb') as output:
+            self.started = time.monotonic()
+            self._program = subprocess.Popen([program, self._log_path], env=self._env,
+                                             stdin=subprocess.DEVNULL, stdout=output, stderr=output)
+        self._pinger = WindowPinger(self._display_name, self._program.pid, 'Tarnwell')
+        self._cpu = CpuWatch(self._program.pid)
+        self._measure_load()
+        layout = DialogLayout(os.path.join(REPO, 'src', 'res', 'DialogTemplate.cpp'), self._pinger.size())
+        self._measure_filter(layout)
+        self._measure_burst(layout, burst_path)
+        self._warn_about_other_windows()
+
+    def stop(self):
+        if self._pinger is not None:
+            self._pinger.close()
+        stop_process(self._program)
+
+    def first_answer(self):
+        answers = [ping.answered for ping in self._pinger.pings.values() if ping.answered is not None]
+        return min(answers) if answers else None
+
+    # The title names the file once it is open, before or after its lines
+    # are read depending on where the reading runs: the load is over when
+    # the title says so and the program has settled as well. Pings start
+    # once the window exists; the startup before is printed apart.
+    def _measure_load(self):
+        name = os.path.basename(self._log_path)
+        self._measure('load', self.started,
+                      lambda: name in self._pinger.title() and self._settled(self.started))
+
+    def _measure_filter(self, layout):
+        self._click(layout, 'IDC_SEARCH')
+        self._xdotool('type', '--delay', '20', self._args.word)
+        self._settle()
+        clicked = self._click_while_pinging(layout, 'IDC_FILTER_ADD_TEXT')
+        start = time.monotonic()
+        self._measure(f'filter "{self._args.word}"', start,
+                      lambda: clicked.poll() is not None and self._settled(start))
+
+    def _measure_burst(self, layout, burst_path):
+        # Unfiltered and following the end, as after opening the log.
+        for control in ('IDC_FILTER_REMOVE', 'IDC_LOG_BOTTOM'):
+            self._click(layout, control)
+            self._settle()
+        start = time.monotonic()
+        with open(self._log_path, 'ab') as log:
+            writer = subprocess.Popen(['cat', burst_path], stdout=log)
+        written = []
+
+        def done():
+            if not written:
+                if writer.poll() is None:
+                    return False
+                if writer.returncode != 0:
+                    raise RuntimeError('appending the burst failed')
+                written.append(time.monotonic())
+            return self._settled(written[0])
+        try:
+            self._measure(f'burst {self._args.burst_gb:g} GB', start, done)
+        finally:
+            stop_process(writer)
+
+    def _measure(self, name, start, done):
+        end = self._pump(done, name)
+        pings = [ping for ping in self._pinger.pings.values() if start <= ping.sent < end]
+        busy = self._cpu.last_busy(start, end, QUIET_SHARE) - start
+        self.phases.append(Phase(name, longest_silence(pings, start, end), len(pings),
+                                 self._cpu.used(start, end), busy))
+        if self._args.screenshots:
+            os.makedirs(self._args.screenshots, exist_ok=True)
+            path = os.path.join(self._args.screenshots, f'{len(self.phases)}-{name.split()[0]}.png')
+            subprocess.run(['import', '-window', 'root', path], env=self._env, check=True)
+
+    def _settled(self, since):
+        return self._pinger.outstanding() == 0 and self._cpu.quiet(since, QUIET_SPAN, QUIET_SHARE)
+
+    def _settle(self):
+        since = time.monotonic()
+        self._pump(lambda: self._settled(since), 'settling')
+
+    def _pump(self, done, what):
+        """Pings every PING_PERIOD and takes answers until done() holds;
+        returns when it did. done() sees the answers taken so far and not
+        the ping about to go, which has had no time to be answered."""
+        deadline = time.monotonic() + self._args.timeout
+        while True:
+            now = time.monotonic()
+            if self._program.poll() is not None:
+                raise RuntimeError(f'tarnwell ended (status {self._program.returncode}) during {what}')
+            self._cpu.sample()
+            if self._pinger.window is not None and done():
+                return now
+            if now > deadline:
+                raise RuntimeError(f'{what} took more than {self._args.timeout:g} s')
+            if now >= self._next_ping:
+                if self._pinger.find_window() is not None:
+                    self.window_found = self.window_found or now
+                    self._pinger.ping()
+                # After a late wake the next ping is a whole period away.
+                self._next_ping = max(self._next_ping, now - PING_PERIOD) + PING_PERIOD
+            self._pinger.wait(max(0.0, self._next_ping - time.monotonic()))
+
+    def _click(self, layout, control):
+        self._click_while_pinging(layout, control).wait()
+
+    def _click_while_pinging(self, layout, control):
+        x, y = layout.center(control)
+        return subprocess.Popen(['xdotool', 'mousemove', '--window', str(self._pinger.window.id),
+                                 str(x), str(y), 'click', '1'], env=self._env)
+
+    def _xdotool(self, *args):
+        subprocess.run(['xdotool', *args], env=self._env, check=True)
+
+    def _warn_about_other_windows(self):
+        main = self._pinger.title()
+        for title in self._pinger.viewable_titles():
+            if title != main:
+                print(f'warning: tarnwell also shows a window "{title}"')
+
+
+def print_report(bench):
+    found = bench.window_found - bench.started
+    first = bench.first_answer()
+    print(f'window found {found:.2f} s after start, first answer at '
+          + (f'{first - bench.started:.2f} s' if first else 'none')
+          + ' (startup is not part of any phase)')
+    print(f'{"phase":<22}{"longest silence":>16}{"pings":>7}{"app CPU":>10}{"busy for":>10}')
+    for phase in bench.phases:
+        verdict = 'ok' if phase.silence < TARGET else 'over target'
+        print(f'{phase.name:<22}{phase.silence * 1000:>13.0f} ms{phase.pings:>7}'
+              f'{phase.cpu:>8.2f} s{phase.busy:>8.2f} s  {verdict}')
+        if phase.cpu < 0.05:
+            print(f'warning: tarnwell hardly worked during "{phase.name}": did the click miss?')
+    print(f'target: under {TARGET * 1000:.0f} ms in each phase; {os.cpu_count()} cores, '
+          f'load average {os.getloadavg()[0]:.2f} at the end: figures are noisy while other work runs')
+
+
+def main():
+    args = parse_arguments()
+    # SIGTERM and SIGHUP end the run through the same clean-up as Ctrl+C.
+    for signum in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(signum, lambda number, frame: sys.exit(128 + number))
+    genlog = os.path.join(args.build_dir, 'bin', 'tarnwell_genlog')
+    for binary in (genlog, os.path.join(args.build_dir, 'bin', 'tarnwell')):
+        if not os.access(binary, os.X_OK):
+            print(f'respond_bench: no {binary}: build tarnwell and tarnwell_genlog first', file=sys.stderr)
+            return 2
+    base = generated_log(genlog, round(args.size_gb * 1024), 'tarnwell-bench-{}MB.log', 1)
+    burst = generated_log(genlog, round(args.burst_gb * 1024), 'tarnwell-bench-burst-{}MB.log', 2)
+    work_dir = tempfile.mkdtemp(prefix='tarnwell-respond-')
+    bench = None
+    try:
+        # The generated log stays as it is for the next run: the burst goes
+        # to a copy, which also puts the copy in the page cache.
+        log_path = os.path.join(work_dir, 'respond.log')
+        print(f'copying {base} to {log_path}', flush=True)
+        shutil.copyfile(base, log_path)
+        print(f'log {os.path.getsize(log_path) / 2**30:.2f} GiB, burst {os.path.getsize(burst) / 2**30:.2f} GiB,'
+              f' word "{args.word}"', flush=True)
+        with VirtualDisplay(os.path.join(work_dir, 'xvfb.out')) as display:
+            bench = RespondBench(args, work_dir, display.name, log_path)
+            try:
+                bench.run(burst)
+            finally:
+                bench.stop()
+        print_report(bench)
+    except RuntimeError as failure:
+        print(f'respond_bench: {failure}', file=sys.stderr)
+        for name in ('tarnwell.out', 'xvfb.out'):
+            path = os.path.join(work_dir, name)
+            if os.path.isfile(path) and os.path.getsize(path):
+                print(f'--- {name}', file=sys.stderr)
+                with open(path, errors='replace') as output:
+                    sys.stderr.write(output.read()[-4000:])
+        return 1
+    finally:
+        shutil.rmtree(work_dir, ignore_errors=True)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
