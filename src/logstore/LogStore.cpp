@@ -92,18 +92,13 @@ CLogStore::SReadStatus CLogStore::ReadAvailable()
 
 CLogStore::EWholeRead CLogStore::ReadWhole(const std::function<void()>& afterPass, const SSharing* pSharing)
 {
-    std::unique_lock<std::recursive_mutex> lock;
-    if (pSharing)
-        lock = std::unique_lock(pSharing->lock, std::defer_lock);
     const auto cancelled = [pSharing] { return pSharing && pSharing->bCancel.load(); };
     // One pass under the lock, if any; the lock is let go between passes.
-    const auto pass = [&](const auto& step) {
-        if (lock.mutex())
-            lock.lock();
-        const auto result = step();
-        if (lock.mutex())
-            lock.unlock();
-        return result;
+    const auto pass = [pSharing](const auto& step) {
+        std::unique_lock<std::recursive_mutex> lock;
+        if (pSharing)
+            lock = pSharing->lock.LockForPass();
+        return step();
     };
     for (int nStart = 1;; ++nStart) {
         // A generated file gives other text at each read: one pass holds it.

@@ -6,6 +6,7 @@
 #include "logstore/LineScanner.h"
 #include "logstore/LogFile.h"
 #include "logstore/LongLineCache.h"
+#include "logstore/PassLock.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,7 +17,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
 
 // The lines of the open log and how they were read: an index over the
 // file, whose text stays in the file and is decoded when a line is needed.
@@ -71,7 +71,7 @@ public:
     // under it between passes, and the read stops once bCancel is set.
     struct SSharing
     {
-        std::recursive_mutex& lock;
+        CPassLock& lock;
         const std::atomic_bool& bCancel;
     };
     // Reads the file just opened to its current end, calling afterPass after

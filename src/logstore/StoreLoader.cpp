@@ -1,6 +1,6 @@
 #include "logstore/StoreLoader.h"
 
-CStoreLoader::CStoreLoader(CLogStore& store, std::recursive_mutex& lock, std::function<void()> onDone)
+CStoreLoader::CStoreLoader(CLogStore& store, CPassLock& lock, std::function<void()> onDone)
     : m_store(store)
     , m_lock(lock)
 {

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 // Reads a store's file, just opened, to its end on a thread of its own, so
@@ -14,7 +13,7 @@ class CStoreLoader
 {
 public:
     // onDone runs on the loader's thread once the read is over.
-    CStoreLoader(CLogStore& store, std::recursive_mutex& lock, std::function<void()> onDone);
+    CStoreLoader(CLogStore& store, CPassLock& lock, std::function<void()> onDone);
     // Cancels a read still running and waits for its thread.
     ~CStoreLoader();
     CStoreLoader(const CStoreLoader&) = delete;
@@ -34,7 +33,7 @@ private:
     void Join();
 
     CLogStore& m_store;
-    std::recursive_mutex& m_lock;
+    CPassLock& m_lock;
     std::atomic_bool m_bCancel = false;
     std::atomic_bool m_bDone = false;
     std::atomic<qint64> m_nBytesRead = 0;

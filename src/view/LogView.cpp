@@ -102,7 +102,7 @@ std::unique_lock<std::recursive_mutex> CLogView::LockWhileLoading()
 {
     if (!m_pLoader)
         return {};
-    return std::unique_lock(m_storeLock);
+    return m_storeLock.LockToRead();
 }
 
 // Shows the lines read so far, from the top, and how far the read is.

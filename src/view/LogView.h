@@ -199,7 +199,7 @@ private:
     CLogStore m_store;
     CFilteredRows m_rows{m_store};
     QBasicTimer m_followTimer;
-    std::recursive_mutex m_storeLock;
+    CPassLock m_storeLock;
     std::unique_ptr<CStoreLoader> m_pLoader;
     bool m_bFollowEmpty = false;
     QBasicTimer m_loadTimer;
