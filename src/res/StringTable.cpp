@@ -43,8 +43,8 @@ const QHash<int, QString>& Table()
         {132, QStringLiteral("Fichier trop grand : plus de 2 147 483 647 lignes")},
         {133, QStringLiteral("Fichier modifié pendant sa lecture")},
         {134, QStringLiteral("Ce texte va au-delà de la colonne %1, la dernière que Tarnwell peut afficher : il n'est pas sélectionné.")},
-        {135, QStringLiteral("Chargement : %1 % (%2 sur %3)")},
-        {136, QStringLiteral("Recherche : %1 % (Échap pour annuler)")},
+        {135, QStringLiteral("Chargement : %1 %")},
+        {136, QStringLiteral("Recherche : %1 %")},
     };
     return table;
 }

@@ -8,7 +8,6 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QLocale>
 #include <QScrollBar>
 #include <QTimerEvent>
 
@@ -105,21 +104,24 @@ std::unique_lock<std::recursive_mutex> CLogView::LockWhileLoading()
     return m_storeLock.LockToRead();
 }
 
-// Shows the lines read so far, from the top, and how far the read is.
+// Shows the lines read so far, following their end as follow mode does
+// unless the user scrolled away, and how far the read is. The status line
+// is too narrow for more than the percentage.
 void CLogView::OnLoadTick()
 {
     {
         const auto lock = LockWhileLoading();
         FitGutterToLines();
         UpdateHScrollBar();
-        UpdateVScrollBar();
+        if (m_bFollow)
+            ScrollToRow(GetRowCount());
+        else
+            UpdateVScrollBar();
     }
     const qint64 nSize = m_pLoader->FileSize();
     const qint64 nRead = std::min(m_pLoader->BytesRead(), nSize);
-    const QLocale locale(QLocale::French);
-    const auto size = [&locale](qint64 nBytes) { return locale.formattedDataSize(nBytes, 1, QLocale::DataSizeSIFormat); };
     const int nPercent = nSize > 0 ? int(nRead * 100 / nSize) : 0;
-    m_host.SetStatusText(StringTable::Load(StringTable::IDS_LOADING).arg(nPercent).arg(size(nRead), size(nSize)));
+    m_host.SetStatusText(StringTable::Load(StringTable::IDS_LOADING).arg(nPercent));
     Repaint();
 }
 
