@@ -1,11 +1,11 @@
 #include "logstore/StoreLoader.h"
 
-CStoreLoader::CStoreLoader(CLogStore& store, CPassLock& lock, std::function<void()> onDone)
+CStoreLoader::CStoreLoader(CLogStore& store, CPassLock& lock)
     : m_store(store)
     , m_lock(lock)
 {
     m_nFileSize = CLogFile::SizeAtPath(store.m_strPath);
-    m_thread = std::thread([this, onDone = std::move(onDone)] {
+    m_thread = std::thread([this] {
         const CLogStore::SSharing sharing{m_lock, m_bCancel};
         // Only this thread changes the store while it runs: reading its
         // fields here needs no lock.
@@ -15,8 +15,6 @@ CStoreLoader::CStoreLoader(CLogStore& store, CPassLock& lock, std::function<void
         };
         m_result = m_store.ReadWhole(afterPass, &sharing);
         m_bDone = true;
-        if (onDone)
-            onDone();
     });
 }
 

@@ -3,7 +3,6 @@
 #include "logstore/LogStore.h"
 
 #include <atomic>
-#include <functional>
 #include <thread>
 
 // Reads a store's file, just opened, to its end on a thread of its own, so
@@ -12,8 +11,7 @@
 class CStoreLoader
 {
 public:
-    // onDone runs on the loader's thread once the read is over.
-    CStoreLoader(CLogStore& store, CPassLock& lock, std::function<void()> onDone);
+    CStoreLoader(CLogStore& store, CPassLock& lock);
     // Cancels a read still running and waits for its thread.
     ~CStoreLoader();
     CStoreLoader(const CStoreLoader&) = delete;

@@ -11,7 +11,7 @@ struct SScanProgress
 {
     std::atomic_bool bCancel = false;
     std::atomic<qint64> nDone = 0;  // lines scanned
-    qint64 nTotal = 0;              // lines to scan, set before the scan
+    std::atomic<qint64> nTotal = 0; // lines to scan, set by the scan
 
-    int Percent() const { return nTotal > 0 ? int(std::min<qint64>(nDone.load() * 100 / nTotal, 100)) : 0; }
+    int Percent() const { return nTotal.load() > 0 ? int(std::min<qint64>(nDone.load() * 100 / nTotal.load(), 100)) : 0; }
 };

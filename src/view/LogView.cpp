@@ -84,16 +84,9 @@ bool CLogView::Load(const QString& strPath, bool bFollowEmpty)
         return false;
     }
     m_bFollowEmpty = bFollowEmpty;
-    // The worker's last word reaches this thread as a queued call, dropped
-    // when the view is gone or the load is no longer this one.
-    m_pLoader = std::make_unique<CStoreLoader>(m_store, m_storeLock, [this] {
-        QMetaObject::invokeMethod(this, [this] {
-            if (m_pLoader && m_pLoader->IsDone())
-                FinishLoad();
-        }, Qt::QueuedConnection);
-    });
+    m_pLoader = std::make_unique<CStoreLoader>(m_store, m_storeLock);
     m_loadTimer.start(kLoadTickMs, this);
-    OnLoadTick();
+    ShowLoadProgress();
     return true;
 }
 
@@ -104,10 +97,20 @@ std::unique_lock<std::recursive_mutex> CLogView::LockWhileLoading()
     return m_storeLock.LockToRead();
 }
 
-// Shows the lines read so far, following their end as follow mode does
-// unless the user scrolled away, and how far the read is. The status line
-// is too narrow for more than the percentage.
+// The loader's end is polled: a call queued from its thread would pass
+// through Qt's locks, which the thread sanitizer cannot see into.
 void CLogView::OnLoadTick()
+{
+    if (m_pLoader->IsDone())
+        FinishLoad();
+    else
+        ShowLoadProgress();
+}
+
+// The lines read so far, following their end as follow mode does unless
+// the user scrolled away, and how far the read is; the status line is too
+// narrow for more than the percentage.
+void CLogView::ShowLoadProgress()
 {
     {
         const auto lock = LockWhileLoading();

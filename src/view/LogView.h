@@ -28,7 +28,7 @@ class CLogView : public QAbstractScrollArea
 
 public:
     static constexpr int kFollowPeriodMs = 100;
-    static constexpr int kLoadTickMs = 100;
+    static constexpr int kLoadTickMs = 50;
 
     CLogView(CLogViewHost& host, CPrompter& prompter, QWidget* pParent = nullptr);
     ~CLogView() override;
@@ -186,6 +186,7 @@ private:
     // rather than refused.
     bool Load(const QString& strPath, bool bFollowEmpty);
     void OnLoadTick();
+    void ShowLoadProgress();
     void FinishLoad();
     void CancelLoad();
     // While a load runs, the store is written by its thread: whatever reads

@@ -10,13 +10,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <thread>
 
 namespace {
 
 // A scan shorter than this shows no progress: it would only flicker.
 constexpr int kQuietMs = 300;
-constexpr int kProgressTickMs = 100;
+constexpr int kPollMs = 5;
 
 bool IsPress(QEvent::Type type)
 {
@@ -50,23 +51,28 @@ bool CScanRunner::Run(const std::function<void(SScanProgress&)>& scan)
 {
     SScanProgress progress;
     m_pProgress = &progress;
-    QEventLoop loop;
+    std::atomic_bool bDone = false;
     std::thread worker([&] {
         scan(progress);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        bDone = true;
     });
 
+    // The end is polled: a call queued from the worker would pass through
+    // Qt's locks, which the thread sanitizer cannot see into.
+    QEventLoop loop;
     QElapsedTimer clock;
     clock.start();
     bool bShown = false;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (clock.elapsed() < kQuietMs)
-            return;
-        ShowProgress();
-        bShown = true;
+        if (bDone) {
+            loop.quit();
+        } else if (clock.elapsed() >= kQuietMs) {
+            ShowProgress();
+            bShown = true;
+        }
     });
-    ticker.start(kProgressTickMs);
+    ticker.start(kPollMs);
     qApp->installEventFilter(this);
     loop.exec();
     qApp->removeEventFilter(this);

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the suites whose code shares the store between threads (loading,
+# filter and search scans) with the thread sanitizer and runs them, printing
+# every report. Qt is not built with the sanitizer: the suppressions in
+# tests/tsan.supp leave out what Qt's own threads do, but a few reports
+# between Qt's pooled threads remain; read each report for frames of ours.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+threaded=(tst_LogLoading tst_LogFilter tst_LogSearch tst_LogFollow)
+bash scripts/build.sh build-tsan Debug -DTARNWELL_SANITIZE_THREAD=ON -- "${threaded[@]}"
+logs=$(mktemp -d)
+status=0
+for suite in "${threaded[@]}"; do
+  TSAN_OPTIONS="halt_on_error=0:exitcode=0:log_path=$logs/$suite:suppressions=$PWD/tests/tsan.supp" \
+    QT_QPA_PLATFORM=offscreen "build-tsan/bin/$suite" || status=1
+done
+cat "$logs"/* 2>/dev/null || true
+echo "thread sanitizer reports: $(cat "$logs"/* 2>/dev/null | grep -c 'WARNING: ThreadSanitizer' || true)"
+rm -rf "$logs"
+exit $status
