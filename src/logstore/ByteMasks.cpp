@@ -32,6 +32,7 @@ void ScalarMasks(const unsigned char* p, qint64 nWords, unsigned char c0, unsign
             std::memcpy(&n, p + k, sizeof n);
             const auto bits = [k](quint64 nHigh) { return GatherHighBits(nHigh) << k; };
             m.nLf |= bits(ZeroBytes(n ^ ('\n' * kSwarOnes)));
+            m.nCr |= bits(ZeroBytes(n ^ ('\r' * kSwarOnes)));
             m.nTab |= bits(ZeroBytes(n ^ ('\t' * kSwarOnes)));
             m.nHigh |= bits(n);
             // Below 0x20: the low seven bits do not reach 0x80 with 0x60 added.
@@ -56,6 +57,7 @@ void Sse2Masks(const unsigned char* p, qint64 nWords, unsigned char c0, unsigned
             const auto bits = [k](__m128i v) { return quint64(unsigned(_mm_movemask_epi8(v))) << k; };
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
             m.nLf |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+            m.nCr |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
             m.nTab |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
             m.nHigh |= bits(v);
             // Signed, one up: DEL and the bytes from 0x80 wrap below 0x21.
@@ -85,6 +87,7 @@ void Avx2Masks(const unsigned char* p, qint64 nWords, unsigned char c0, unsigned
         for (int k = 0; k < 64; k += 32) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
             m.nLf |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')), k);
+            m.nCr |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')), k);
             m.nTab |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t')), k);
             m.nHigh |= Bits(v, k);
             // Signed, one up: DEL and the bytes from 0x80 wrap below 0x21.

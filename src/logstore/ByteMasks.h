@@ -19,6 +19,7 @@ constexpr quint64 kSwarLowBits = 0x7F7F7F7F7F7F7F7FULL;
 struct SByteMasks
 {
     quint64 nLf = 0;
+    quint64 nCr = 0;
     quint64 nTab = 0;
     quint64 nHigh = 0;       // a byte outside ASCII
     quint64 nCtlOrHigh = 0;  // below 0x20, DEL or outside ASCII
