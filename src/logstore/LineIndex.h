@@ -118,11 +118,13 @@ inline void CLineIndex::Append(qint64 nStart, qint64 nBytes, quint8 nFlags)
     if (k == 0)
         StartBlock(nStart, nFlags & CrLf);
     SBlock& block = *m_pTail;
-    const quint64 nBit = quint64(1) << (k & 63);
-    block.firstOfEntry[std::size_t(k >> 6)] |= (nFlags & FirstOfEntry) ? nBit : 0;
-    block.plain[std::size_t(k >> 6)] |= (nFlags & Plain) ? nBit : 0;
+    const std::size_t w = std::size_t(k >> 6);
+    block.firstOfEntry[w] |= quint64((nFlags & FirstOfEntry) != 0) << (k & 63);
+    block.plain[w] |= quint64((nFlags & Plain) != 0) << (k & 63);
     block.lengths[k] = quint8(std::min<qint64>(nBytes, kEscaped));
-    if (nBytes >= kEscaped || bool(nFlags & CrLf) != bool(block.bAllCrLf) || (nFlags & Marked))
+    // Nothing to keep aside for a short line with the block's line end and no mark.
+    const quint8 nBlockEnd = block.bAllCrLf ? CrLf : 0;
+    if (nBytes >= kEscaped || (nFlags & (CrLf | Marked)) != nBlockEnd)
         AppendAside(block, k, nBytes, nFlags);
     ++m_nSize;
     m_nEnd = nStart + nBytes;

@@ -392,7 +392,8 @@ qint64 CLineScanner::EmitWholeLines(const unsigned char* units, qint64 nFrom, qi
             nWords = 1;
         }
         for (qint64 w = 0; w < nWords; ++w, nBase += kWord) {
-            const bool bLfAfter = nBase + kWord < nUnits && units[nBase + kWord] == '\n';
+            // Only a CR in its last byte asks what follows the word.
+            const bool bLfAfter = (batch[w].nCr >> 63) != 0 && nBase + kWord < nUnits && units[nBase + kWord] == '\n';
             const SWordMasks m = WordMasks(batch[w], bLfAfter, nPrefix);
             quint64 nRest = ~quint64(0);  // the bits after the last line feed seen
             for (quint64 nLfs = m.nLf; nLfs != 0; nLfs &= nLfs - 1) {
