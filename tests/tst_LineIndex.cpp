@@ -306,9 +306,10 @@ void TestLineIndex::marksInDifferentBlocks()
 {
     CLineIndex index;
     SModel model;
-    // Short lines, their line ends alike within each block: nothing to keep aside.
+    // Line ends alike within each block, a few long lines: no flag to keep aside.
     for (int i = 0; i < 8 * kBlock; ++i)
-        model.Append(index, 80, quint8(i / kBlock % 2 ? CLineIndex::CrLf : 0) | (i % 3 ? 0 : CLineIndex::FirstOfEntry));
+        model.Append(index, i % 50 ? 80 : 400,
+                     quint8(i / kBlock % 2 ? CLineIndex::CrLf : 0) | (i % 3 ? 0 : CLineIndex::FirstOfEntry));
     const std::size_t nUnmarked = index.MemoryBytes();
     // Clearing the marks of every line, as the view does, costs no memory.
     for (int i = 0; i < index.size(); ++i)

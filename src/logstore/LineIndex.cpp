@@ -7,6 +7,7 @@ void CLineIndex::Clear()
 {
     m_blocks.clear();
     m_extras.clear();
+    m_rareFlags.clear();
     m_longLengths.clear();
     m_hugeLengths = {};
     m_pTail = nullptr;
@@ -32,8 +33,8 @@ void CLineIndex::SetFlag(int i, Flag flag, bool bOn)
         break;
     case Marked:
         // Clearing the marks of every line adds nothing to blocks without any.
-        if (bOn || block.nExtras != 0)
-            SetBit(Extras(block).marked, k, bOn);
+        if (bOn || HasRareFlags(block))
+            SetBit(RareFlags(block).marked, k, bOn);
         break;
     }
 }
@@ -80,7 +81,7 @@ int CLineIndex::NextEntryStart(int i) const
 
 std::size_t CLineIndex::MemoryBytes() const
 {
-    return m_blocks.MemoryBytes() + m_extras.MemoryBytes() + m_longLengths.MemoryBytes()
+    return m_blocks.MemoryBytes() + m_extras.MemoryBytes() + m_rareFlags.MemoryBytes() + m_longLengths.MemoryBytes()
         + std::size_t(m_hugeLengths.capacity()) * (sizeof(int) + sizeof(qint64) + 16);
 }
 
@@ -118,6 +119,16 @@ CLineIndex::SExtras& CLineIndex::Extras(SBlock& block)
     return m_extras[block.nExtras - 1];
 }
 
+CLineIndex::SRareFlags& CLineIndex::RareFlags(SBlock& block)
+{
+    SExtras& extras = Extras(block);
+    if (extras.nRareFlags == 0) {
+        m_rareFlags.push_back(SRareFlags{});
+        extras.nRareFlags = quint32(m_rareFlags.size());
+    }
+    return m_rareFlags[extras.nRareFlags - 1];
+}
+
 void CLineIndex::StartBlock(qint64 nStart, bool bCrLf)
 {
     SBlock block{};
@@ -141,13 +152,13 @@ void CLineIndex::AppendAside(SBlock& block, int k, qint64 nBytes, quint8 nFlags)
     }
     SetCrLf(block, k, k, nFlags & CrLf);
     if (nFlags & Marked)
-        SetBit(Extras(block).marked, k, true);
+        SetBit(RareFlags(block).marked, k, true);
 }
 
 quint8 CLineIndex::FlagsAside(const SBlock& block, int k) const
 {
-    const SExtras& extras = ExtrasOf(block);
-    return quint8((Bit(extras.crLf, k) ? CrLf : 0) | (Bit(extras.marked, k) ? Marked : 0));
+    const SRareFlags& rare = RareFlagsOf(block);
+    return quint8((Bit(rare.crLf, k) ? CrLf : 0) | (Bit(rare.marked, k) ? Marked : 0));
 }
 
 qint64 CLineIndex::LengthAside(const SBlock& block, int i) const
@@ -167,13 +178,13 @@ void CLineIndex::SetCrLf(SBlock& block, int nLines, int k, bool bOn)
         if (bOn)
             return;
         // From here on each line of the block tells its own line end.
-        SExtras& extras = Extras(block);
+        SRareFlags& rare = RareFlags(block);
         for (int w = 0; w < kWords; ++w)
-            extras.crLf[std::size_t(w)] = BitsBefore(w, nLines);
+            rare.crLf[std::size_t(w)] = BitsBefore(w, nLines);
         block.bAllCrLf = false;
-        SetBit(extras.crLf, k, false);
-    } else if (bOn || block.nExtras != 0) {
-        SetBit(Extras(block).crLf, k, bOn);
+        SetBit(rare.crLf, k, false);
+    } else if (bOn || HasRareFlags(block)) {
+        SetBit(RareFlags(block).crLf, k, bOn);
     }
 }
 

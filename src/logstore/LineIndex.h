@@ -70,12 +70,19 @@ private:
         quint8 lengths[kBlockLines]; // kEscaped: kept aside
     };
 
+    // What a block with long lines, marks or line ends that differ keeps aside.
     struct SExtras
     {
-        Bits crLf;           // unless the block says all lines have one
-        Bits marked;
         Bits escaped;        // lines whose length is kept aside, in line order
         quint32 nLongBase;   // where the first of them is in m_longLengths
+        quint32 nRareFlags;  // 1 + index of its SRareFlags, 0 when it has none
+    };
+
+    // Flags that few blocks have: apart, so that long lines cost less.
+    struct SRareFlags
+    {
+        Bits crLf;  // unless the block says all lines have one
+        Bits marked;
     };
 
     static bool Bit(const Bits& bits, int k) { return (bits[std::size_t(k >> 6)] >> (k & 63)) & 1; }
@@ -90,11 +97,16 @@ private:
     const SExtras& ExtrasOf(const SBlock& block) const { return m_extras[block.nExtras - 1]; }
     // The block's extras, added when it has none.
     SExtras& Extras(SBlock& block);
+    bool HasRareFlags(const SBlock& block) const { return block.nExtras != 0 && ExtrasOf(block).nRareFlags != 0; }
+    const SRareFlags& RareFlagsOf(const SBlock& block) const { return m_rareFlags[ExtrasOf(block).nRareFlags - 1]; }
+    // The block's rare flags, added when it has none.
+    SRareFlags& RareFlags(SBlock& block);
 
     // Out of line, the rare parts of Append: a new block, and whatever the
     // one-byte length and the block's line ends cannot say.
     Q_NEVER_INLINE void StartBlock(qint64 nStart, bool bCrLf);
     Q_NEVER_INLINE void AppendAside(SBlock& block, int k, qint64 nBytes, quint8 nFlags);
+    // The rare flags of line k of a block that has them.
     quint8 FlagsAside(const SBlock& block, int k) const;
     qint64 LengthAside(const SBlock& block, int i) const;
     // Sets the line end of line k of a block whose lines before nLines exist.
@@ -104,6 +116,7 @@ private:
 
     CChunkedArray<SBlock, 9> m_blocks;
     CChunkedArray<SExtras, 8> m_extras;
+    CChunkedArray<SRareFlags, 8> m_rareFlags;
     CChunkedArray<quint16, 12> m_longLengths;
     QHash<int, qint64> m_hugeLengths;  // lengths from kHuge bytes on
     SBlock* m_pTail = nullptr;         // the block lines are appended to
@@ -137,7 +150,7 @@ inline quint8 CLineIndex::Flags(int i) const
     const int k = i & (kBlockLines - 1);
     quint8 nFlags = quint8((Bit(block.firstOfEntry, k) ? FirstOfEntry : 0) | (Bit(block.plain, k) ? Plain : 0)
                            | (block.bAllCrLf ? CrLf : 0));
-    if (block.nExtras != 0)
+    if (HasRareFlags(block))
         nFlags |= FlagsAside(block, k);
     return nFlags;
 }
