@@ -140,6 +140,8 @@ void TestLogReading::entryRules_data()
         << QByteArray("2021-03-14 a\n=== log opened utc\n") << "0/0 0/1";
     QTest::newRow("tab inside the template breaks it")
         << QByteArray("2021-03-14 a\n2021\t-03-14\n") << "0/0 0/1";
+    QTest::newRow("tab before the template continues")
+        << QByteArray("2021-03-14 a\n\t2021-03-14 b\n\t\n2021-03-14 c\n") << "0/0 0/1 0/2 3/0";
 }
 
 void TestLogReading::entryRules()

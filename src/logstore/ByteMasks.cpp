@@ -32,6 +32,7 @@ void ScalarMasks(const unsigned char* p, qint64 nWords, unsigned char c0, unsign
             std::memcpy(&n, p + k, sizeof n);
             const auto bits = [k](quint64 nHigh) { return GatherHighBits(nHigh) << k; };
             m.nLf |= bits(ZeroBytes(n ^ ('\n' * kSwarOnes)));
+            m.nCr |= bits(ZeroBytes(n ^ ('\r' * kSwarOnes)));
             m.nTab |= bits(ZeroBytes(n ^ ('\t' * kSwarOnes)));
             m.nHigh |= bits(n);
             // Below 0x20: the low seven bits do not reach 0x80 with 0x60 added.
@@ -56,6 +57,7 @@ void Sse2Masks(const unsigned char* p, qint64 nWords, unsigned char c0, unsigned
             const auto bits = [k](__m128i v) { return quint64(unsigned(_mm_movemask_epi8(v))) << k; };
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
             m.nLf |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+            m.nCr |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
             m.nTab |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
             m.nHigh |= bits(v);
             // Signed, one up: DEL and the bytes from 0x80 wrap below 0x21.
@@ -85,6 +87,7 @@ void Avx2Masks(const unsigned char* p, qint64 nWords, unsigned char c0, unsigned
         for (int k = 0; k < 64; k += 32) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
             m.nLf |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')), k);
+            m.nCr |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')), k);
             m.nTab |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t')), k);
             m.nHigh |= Bits(v, k);
             // Signed, one up: DEL and the bytes from 0x80 wrap below 0x21.
@@ -98,20 +101,48 @@ void Avx2Masks(const unsigned char* p, qint64 nWords, unsigned char c0, unsigned
         out[w] = m;
     }
 }
+
+// A whole word at once, each mask straight from a compare.
+__attribute__((target("avx512f,avx512bw")))
+void Avx512Masks(const unsigned char* p, qint64 nWords, unsigned char c0, unsigned char c1, SByteMasks* out)
+{
+    for (qint64 w = 0; w < nWords; ++w, p += 64) {
+        const __m512i v = _mm512_loadu_si512(p);
+        SByteMasks m;
+        m.nLf = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'));
+        m.nCr = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r'));
+        m.nTab = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\t'));
+        m.nHigh = _mm512_movepi8_mask(v);
+        // Signed, one up: DEL and the bytes from 0x80 wrap below 0x21.
+        m.nCtlOrHigh = _mm512_cmplt_epi8_mask(_mm512_add_epi8(v, _mm512_set1_epi8(1)), _mm512_set1_epi8(0x21));
+        m.nFirst = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(char(c0)));
+        m.nSecond = c1 != c0 ? _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(char(c1))) : m.nFirst;
+        out[w] = m;
+    }
+}
 #endif
 
 } // namespace
 
-MaskFunction ChooseMasks()
+std::vector<SMaskFunction> AvailableMasks()
 {
+    std::vector<SMaskFunction> available;
 #ifdef TARNWELL_SCANNER_AVX2
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+        available.push_back({"AVX-512", Avx512Masks});
     if (__builtin_cpu_supports("avx2"))
-        return Avx2Masks;
+        available.push_back({"AVX2", Avx2Masks});
 #endif
 #ifdef TARNWELL_SCANNER_SSE2
-    return Sse2Masks;
+    available.push_back({"SSE2", Sse2Masks});
 #else
-    return ScalarMasks;
+    available.push_back({"64-bit integers", ScalarMasks});
 #endif
+    return available;
+}
+
+MaskFunction ChooseMasks()
+{
+    return AvailableMasks().front().function;
 }

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <vector>
+
 // SSE2 is on every x86-64 processor; elsewhere plain integers do.
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define TARNWELL_SCANNER_SSE2
@@ -19,6 +21,7 @@ constexpr quint64 kSwarLowBits = 0x7F7F7F7F7F7F7F7FULL;
 struct SByteMasks
 {
     quint64 nLf = 0;
+    quint64 nCr = 0;
     quint64 nTab = 0;
     quint64 nHigh = 0;       // a byte outside ASCII
     quint64 nCtlOrHigh = 0;  // below 0x20, DEL or outside ASCII
@@ -31,6 +34,15 @@ struct SByteMasks
 using MaskFunction = void (*)(const unsigned char* p, qint64 nWords, unsigned char c0, unsigned char c1,
                               SByteMasks* out);
 
-// The fastest classifier that this processor runs (AVX2, SSE2, or plain
-// 64-bit integers).
+struct SMaskFunction
+{
+    const char* name;
+    MaskFunction function;
+};
+
+// Every classifier that this processor runs, fastest first: AVX-512, AVX2,
+// SSE2, or else plain 64-bit integers. They all give the same masks.
+std::vector<SMaskFunction> AvailableMasks();
+
+// The fastest of them.
 MaskFunction ChooseMasks();

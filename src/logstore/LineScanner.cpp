@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstring>
 #include <functional>
-#include <optional>
 
 namespace {
 
@@ -75,16 +74,14 @@ struct SWordMasks
     quint64 nMarker = 0;  // where a marker may start
 };
 
-// The masks of the word at p. bLfAfter: the byte after it is a LF, so that
-// a CR in its last byte is a line end, not text. nPrefix: how many bytes
+// The masks of a word. bLfAfter: the byte after it is a LF, so that a CR
+// in its last byte is a line end, not text. nPrefix: how many bytes
 // (c0, c1) all markers start with, -1 without markers.
-SWordMasks WordMasks(const SByteMasks& b, const unsigned char* p, bool bLfAfter, int nPrefix)
+SWordMasks WordMasks(const SByteMasks& b, bool bLfAfter, int nPrefix)
 {
-    SWordMasks m{b.nLf, b.nHigh, b.nCtlOrHigh & ~b.nHigh & ~b.nLf, b.nTab, 0};
     // A CR just before a LF ends the line: it is not text.
-    for (quint64 nEnds = m.nCtl & (b.nLf >> 1 | quint64(bLfAfter) << 63); nEnds != 0; nEnds &= nEnds - 1)
-        if (p[std::countr_zero(nEnds)] == '\r')
-            m.nCtl &= ~(nEnds & (~nEnds + 1));
+    const quint64 nLineEndCr = b.nCr & (b.nLf >> 1 | quint64(bLfAfter) << 63);
+    SWordMasks m{b.nLf, b.nHigh, b.nCtlOrHigh & ~b.nHigh & ~b.nLf & ~nLineEndCr, b.nTab, 0};
     // A superset of the marker starts: the successor of the last byte is unseen.
     if (nPrefix == 0)
         m.nMarker = ~quint64(0);
@@ -151,7 +148,7 @@ void CLineScanner::SetPatterns(const QString& strEntryTemplate, const QStringLis
     m_templateSpan.assign(nPadded, 0xFF);
     for (qsizetype i = 0; i < strEntryTemplate.size(); ++i) {
         const QChar t = strEntryTemplate[i];
-        const unsigned char nLow = t == u'X' ? '0' : t == u'-' ? '-' : 0x0A;
+        const unsigned char nLow = t == u'X' ? '0' : t == u'-' ? '-' : kAnyLow;
         const unsigned char nHigh = t == u'X' ? '9' : t == u'-' ? '-' : 0x7F;
         m_templateLow[std::size_t(i)] = nLow;
         m_templateSpan[std::size_t(i)] = nHigh - nLow;
@@ -356,10 +353,13 @@ Q_ALWAYS_INLINE void CLineScanner::EmitWhole(const Unit* text, qint64 nText, qin
         const qint64 nUnitsSum = nText + 3 * nTabs;
         line.nUnits = nUnitsSum > INT_MAX ? -1 : int(nUnitsSum);
     }
-    // Most first lines have the template: the marker search is the slow test.
-    const std::optional<bool> quick = nText >= HeadUnits() ? QuickTemplateTest(text, nReadable) : std::nullopt;
-    line.bStartsEntry = (quick ? *quick : TextMatchesTemplate(text, nText))
-        || (bMaybeMarker && ContainsMarker(text, nText));
+    int nHeadFits = nText >= HeadUnits() ? QuickTemplateTest(text, nReadable) : -1;
+    if (nHeadFits < 0)
+        nHeadFits = TextMatchesTemplate(text, nText);
+    // Few lines may hold a marker; whether a line starts an entry is as
+    // often yes as no, so no branch waits on it.
+    const bool bMarker = bMaybeMarker && ContainsMarker(text, nText);
+    line.bStartsEntry = (nHeadFits != 0) | bMarker;
     if (m_onLine)
         m_onLine(line);
 }
@@ -392,8 +392,9 @@ qint64 CLineScanner::EmitWholeLines(const unsigned char* units, qint64 nFrom, qi
             nWords = 1;
         }
         for (qint64 w = 0; w < nWords; ++w, nBase += kWord) {
-            const bool bLfAfter = nBase + kWord < nUnits && units[nBase + kWord] == '\n';
-            const SWordMasks m = WordMasks(batch[w], units + nBase, bLfAfter, nPrefix);
+            // Only a CR in its last byte asks what follows the word.
+            const bool bLfAfter = (batch[w].nCr >> 63) != 0 && nBase + kWord < nUnits && units[nBase + kWord] == '\n';
+            const SWordMasks m = WordMasks(batch[w], bLfAfter, nPrefix);
             quint64 nRest = ~quint64(0);  // the bits after the last line feed seen
             for (quint64 nLfs = m.nLf; nLfs != 0; nLfs &= nLfs - 1) {
                 const quint64 nLfBit = nLfs & (~nLfs + 1);
@@ -443,9 +444,11 @@ bool CLineScanner::TextMatchesTemplate(const Unit* text, qint64 nText)
 
 // Whether the first units match the template, when a quick test can tell:
 // units that lie in their ranges match; the first unit outside its range
-// that is ASCII from LF up stands for itself in the head and fits no range.
+// that is ASCII from LF up stands for itself in the head and fits no range,
+// nor does a TAB (spaces in the head) where the template wants a digit or
+// a '-'. Without a branch on the answer: it is as often yes as no.
 template <typename Unit>
-Q_ALWAYS_INLINE std::optional<bool> CLineScanner::QuickTemplateTest(const Unit* text, qint64 nReadable) const
+Q_ALWAYS_INLINE int CLineScanner::QuickTemplateTest(const Unit* text, qint64 nReadable) const
 {
 #ifdef TARNWELL_SCANNER_SSE2
     if constexpr (std::is_same_v<Unit, unsigned char>) {
@@ -454,12 +457,13 @@ Q_ALWAYS_INLINE std::optional<bool> CLineScanner::QuickTemplateTest(const Unit* 
             const __m128i nOver = _mm_subs_epu8(_mm_sub_epi8(load(text), load(m_templateLow.data())),
                                                 load(m_templateSpan.data()));
             const unsigned nOutside = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(nOver, _mm_setzero_si128()))) & 0xFFFF;
-            if (nOutside == 0)
-                return true;
-            const unsigned char c = text[std::countr_zero(nOutside)];
-            if (c >= 0x0A && c < 0x80)
-                return false;
-            return std::nullopt;
+            // The first unit outside its range; any unit when none is.
+            const int nFirst = std::countr_zero(nOutside | 0x8000);
+            const unsigned char c = text[nFirst];
+            const bool bStrict = m_templateLow[std::size_t(nFirst)] != kAnyLow;
+            const bool bFitsNot = c < 0x80 && (c >= 0x0A || bStrict);
+            const bool bMatch = nOutside == 0;
+            return int(bMatch) - int(!bMatch & !bFitsNot);
         }
     }
 #endif
@@ -467,7 +471,7 @@ Q_ALWAYS_INLINE std::optional<bool> CLineScanner::QuickTemplateTest(const Unit* 
     bool bOutside = false;
     for (qsizetype i = 0; i < HeadUnits(); ++i)
         bOutside |= char16_t(text[i] - m_templateLow[std::size_t(i)]) > m_templateSpan[std::size_t(i)];
-    return bOutside ? std::nullopt : std::optional<bool>(true);
+    return bOutside ? -1 : 1;
 }
 
 void CLineScanner::BuildHead(const std::u16string& rawHead)

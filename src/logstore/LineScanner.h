@@ -6,7 +6,6 @@
 #include <QStringView>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,10 +82,11 @@ private:
     template <typename Unit>
     bool TextMatchesTemplate(const Unit* text, qint64 nText);
     // A quick test that tells most heads, for a text at least as long as
-    // the template; nReadable: units that may be read from text, beyond its
-    // end too.
+    // the template: 1 when the head fits, 0 when not, -1 when only building
+    // the head can tell. nReadable: units that may be read from text, beyond
+    // its end too.
     template <typename Unit>
-    std::optional<bool> QuickTemplateTest(const Unit* text, qint64 nReadable) const;
+    int QuickTemplateTest(const Unit* text, qint64 nReadable) const;
     template <typename Unit>
     void AppendRawHead(std::u16string& rawHead, const Unit* units, qint64 nUnits) const;
 
@@ -101,6 +101,8 @@ private:
     QString m_strTemplate;
     // Per template unit, the least unit that surely fits it and how far
     // above it fitting units go; padded to 16 units that anything fits.
+    // kAnyLow starts the range of a unit that is neither 'X' nor '-'.
+    static constexpr unsigned char kAnyLow = 0x0A;
     std::vector<unsigned char> m_templateLow = std::vector<unsigned char>(16, 0);
     std::vector<unsigned char> m_templateSpan = std::vector<unsigned char>(16, 0xFF);
     std::vector<std::string> m_markersUtf8;

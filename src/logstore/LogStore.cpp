@@ -155,26 +155,17 @@ void CLogStore::StoreLine(const SScannedLine& line)
         m_bLineLimitReached = true;
         return;
     }
-    bool bFirst = true;
-    if (m_bEntryFormat && !line.bStartsEntry) {
-        if (m_nCurEntryStart == -1)
-            m_bEntryFormat = false;
-        else
-            bFirst = false;
-    }
-    if (bFirst) {
-        m_nCurEntryStart = nIndex;
-        m_nCurEntryCont = 0;
-    } else {
-        ++m_nCurEntryCont;
-    }
-    quint8 nFlags = 0;
-    if (bFirst)
-        nFlags |= CLineIndex::FirstOfEntry;
-    if (line.bCrLf)
-        nFlags |= CLineIndex::CrLf;
-    if (line.bPlain)
-        nFlags |= CLineIndex::Plain;
+    // A file whose first line starts no entry has no entries: each line is one.
+    if (m_nCurEntryStart == -1 && !line.bStartsEntry)
+        m_bEntryFormat = false;
+    // Masks rather than branches: a line starts an entry about as often as
+    // not, and a mispredicted branch costs more than the rest of this.
+    const bool bFirst = line.bStartsEntry | !m_bEntryFormat;
+    const int nFirstMask = -int(bFirst);
+    m_nCurEntryStart = (nIndex & nFirstMask) | (m_nCurEntryStart & ~nFirstMask);
+    m_nCurEntryCont = (m_nCurEntryCont + 1) & ~nFirstMask;
+    const quint8 nFlags = quint8((bFirst ? CLineIndex::FirstOfEntry : 0) | (line.bCrLf ? CLineIndex::CrLf : 0)
+                                 | (line.bPlain ? CLineIndex::Plain : 0));
     m_arrLines.Append(line.nStart, line.nBytes, nFlags);
 
     // Only lines whose bytes cannot tell their length (non-ASCII text cut by
