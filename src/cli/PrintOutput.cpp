@@ -14,20 +14,35 @@ constexpr int kNumberWidth = 7;
 CPrintOutput::CPrintOutput(std::FILE* pStream)
     : m_pStream(pStream)
 {
-    // This buffer is the only one: a second would copy every byte again.
+    // These buffers are the only ones: another would copy every byte again.
     std::setvbuf(m_pStream, nullptr, _IONBF, 0);
     m_buffer.reserve(kBufferBytes);
+    m_writing.reserve(kBufferBytes);
+    m_writer = std::thread([this] { WriteLoop(); });
+}
+
+// What was not flushed is dropped, as before the thread: the caller flushes.
+CPrintOutput::~CPrintOutput()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bQuit = true;
+    }
+    m_changed.notify_all();
+    m_writer.join();
 }
 
 void CPrintOutput::Write(QByteArrayView bytes)
 {
     if (m_buffer.size() + bytes.size() > kBufferBytes)
-        Flush();
+        HandOver();
     // A piece larger than the buffer would only be copied for nothing.
-    if (bytes.size() >= kBufferBytes)
+    if (bytes.size() >= kBufferBytes) {
+        Flush();
         WriteOut(bytes.data(), bytes.size());
-    else
+    } else {
         m_buffer.append(bytes);
+    }
 }
 
 void CPrintOutput::WriteLineNumber(int nNumber)
@@ -45,9 +60,39 @@ void CPrintOutput::WriteLineNumber(int nNumber)
 
 void CPrintOutput::Flush()
 {
-    WriteOut(m_buffer.constData(), m_buffer.size());
+    HandOver();
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_bHanded; });
+}
+
+void CPrintOutput::HandOver()
+{
+    if (m_buffer.isEmpty())
+        return;
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_bHanded; });
+        m_buffer.swap(m_writing);
+        m_bHanded = true;
+    }
+    m_changed.notify_all();
     // Keeps the allocation, unlike clear().
     m_buffer.truncate(0);
+}
+
+void CPrintOutput::WriteLoop()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_bHanded || m_bQuit; });
+        if (!m_bHanded)
+            return;
+        lock.unlock();
+        WriteOut(m_writing.constData(), m_writing.size());
+        lock.lock();
+        m_bHanded = false;
+        m_changed.notify_all();
+    }
 }
 
 void CPrintOutput::WriteOut(const char* data, qsizetype nBytes)
