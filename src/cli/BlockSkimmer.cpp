@@ -12,6 +12,9 @@ namespace {
 // A stretch shorter than this is cut rather than jumped over: jumping has
 // its own cost, and the lines there may well be wanted soon.
 constexpr qint64 kMinJump = 4 << 10;
+// Where the key is dense, each cut reaches twice as far as the one before,
+// up to this: fewer, larger feeds, which two threads share.
+constexpr qint64 kMaxCutAhead = 1 << 20;
 // The last lines of a stretch are cut this far back first, then four times
 // as far each time that finds no first line of an entry.
 constexpr qint64 kFirstProbe = 512;
@@ -28,6 +31,7 @@ const char* FindLastLf(const char* p, qint64 n)
 CBlockSkimmer::CBlockSkimmer(CLogStore& store, CEntryPrinter& entries)
     : m_store(store)
     , m_entries(entries)
+    , m_cutter([&entries](const SScannedLine& line) { entries.Take(line); })
 {
     m_probe.SetLineHandler([this](const SScannedLine& line) {
         if (line.bStartsEntry)
@@ -37,13 +41,16 @@ CBlockSkimmer::CBlockSkimmer(CLogStore& store, CEntryPrinter& entries)
 
 void CBlockSkimmer::BeginFile()
 {
-    m_probe.SetPatterns(m_store.m_strEntryTemplate, {m_store.m_strSessionOpen, m_store.m_strSessionClose});
+    const QStringList markers = {m_store.m_strSessionOpen, m_store.m_strSessionClose};
+    m_probe.SetPatterns(m_store.m_strEntryTemplate, markers);
+    m_cutter.SetPatterns(m_store.m_strEntryTemplate, markers);
 }
 
 // Offsets below are from the block's start. The line under way at its start
 // and the one cut by its end are cut whole; in between, each stretch up to
 // the line of the next occurrence of the key is jumped over when it is long
-// enough, and the lines from there on are cut up to a little past it.
+// enough, and the lines from there on are cut up to a little past it, or
+// further where the key is dense.
 qint64 CBlockSkimmer::Feed(const char* data, qint64 nBytes)
 {
     CLineScanner& scanner = m_store.m_lineScanner;
@@ -51,10 +58,8 @@ qint64 CBlockSkimmer::Feed(const char* data, qint64 nBytes)
     m_nOffset = scanner.Offset();
     m_entries.SetBlock(m_nOffset, QByteArrayView(data, nBytes));
     // The first block decides the encoding and the entry grouping: cut whole.
-    if (m_nOffset == 0 || !m_entries.CanSkip())
-        return scanner.Feed(data, nBytes);
     const auto* pFirstLf = static_cast<const char*>(std::memchr(data, '\n', std::size_t(nBytes)));
-    if (!pFirstLf)
+    if (m_nOffset == 0 || scanner.Encoding() != EEncoding::Utf8 || !pFirstLf)
         return scanner.Feed(data, nBytes);
     const qint64 nLast = FindLastLf(data, nBytes) - data + 1;
     const auto lineEnd = [data, nLast](qint64 nFrom) -> qint64 {
@@ -64,17 +69,20 @@ qint64 CBlockSkimmer::Feed(const char* data, qint64 nBytes)
     };
     qint64 nPos = pFirstLf - data + 1;
     scanner.Feed(data, nPos);
-    while (nPos < nLast && m_entries.GoesOn()) {
-        const qint64 nKey = m_entries.NextKeyAt(m_nOffset + nPos);
-        const qint64 nHit = std::min(nKey - m_nOffset, nLast);
-        if (!m_entries.Printing() && nHit - nPos >= kMinJump) {
+    const bool bSkim = m_entries.CanSkip();
+    for (qint64 nCutAhead = kMinJump; nPos < nLast && m_entries.GoesOn();) {
+        const qint64 nHit = bSkim ? std::min(m_entries.NextKeyAt(m_nOffset + nPos) - m_nOffset, nLast) : nLast;
+        if (bSkim && !m_entries.Printing() && nHit - nPos >= kMinJump) {
             const char* pLf = FindLastLf(data + nPos, nHit - nPos);
             const qint64 nLineStart = pLf ? pLf - data + 1 : nPos;
             Jump(nPos, nLineStart);
             nPos = nLineStart;
+            nCutAhead = kMinJump;
+        } else {
+            nCutAhead = std::min(2 * nCutAhead, kMaxCutAhead);
         }
-        const qint64 nCut = lineEnd(std::max(nHit, nPos + kMinJump));
-        scanner.Feed(data + nPos, nCut - nPos);
+        const qint64 nCut = lineEnd(std::max(nHit, nPos + nCutAhead));
+        m_cutter.Cut(scanner, data + nPos, nCut - nPos);
         nPos = nCut;
     }
     if (nPos == nLast)

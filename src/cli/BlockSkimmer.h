@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/EntryPrinter.h"
+#include "cli/ParallelCutter.h"
 #include "logstore/LineScanner.h"
 
 #include <optional>
@@ -12,7 +13,8 @@ class CLogStore;
 // for, the stretches of a block where the key does not occur are jumped
 // over instead, while no entry is being printed: only their line feeds are
 // counted, and only their last lines are cut, to find where the entry
-// under way starts. A rare text is then found at the speed of a byte search.
+// under way starts. A rare text is then found at the speed of a byte search;
+// where lines are wanted, two threads cut them.
 class CBlockSkimmer
 {
 public:
@@ -37,4 +39,5 @@ private:
     // Cuts the last lines of a stretch jumped over, for the entry rule alone.
     CLineScanner m_probe;
     qint64 m_nProbedStart = -1;
+    CParallelCutter m_cutter;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -13,11 +15,11 @@ constexpr int kNumberWidth = 7;
 
 CPrintOutput::CPrintOutput(std::FILE* pStream)
     : m_pStream(pStream)
+    , m_buffer(kBufferBytes, Qt::Uninitialized)
+    , m_writing(kBufferBytes, Qt::Uninitialized)
 {
     // These buffers are the only ones: another would copy every byte again.
     std::setvbuf(m_pStream, nullptr, _IONBF, 0);
-    m_buffer.reserve(kBufferBytes);
-    m_writing.reserve(kBufferBytes);
     m_writer = std::thread([this] { WriteLoop(); });
 }
 
@@ -34,14 +36,15 @@ CPrintOutput::~CPrintOutput()
 
 void CPrintOutput::Write(QByteArrayView bytes)
 {
-    if (m_buffer.size() + bytes.size() > kBufferBytes)
+    if (m_nBuffered + bytes.size() > kBufferBytes)
         HandOver();
     // A piece larger than the buffer would only be copied for nothing.
     if (bytes.size() >= kBufferBytes) {
         Flush();
         WriteOut(bytes.data(), bytes.size());
     } else {
-        m_buffer.append(bytes);
+        std::memcpy(m_buffer.data() + m_nBuffered, bytes.data(), std::size_t(bytes.size()));
+        m_nBuffered += bytes.size();
     }
 }
 
@@ -67,17 +70,16 @@ void CPrintOutput::Flush()
 
 void CPrintOutput::HandOver()
 {
-    if (m_buffer.isEmpty())
+    if (m_nBuffered == 0)
         return;
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return !m_bHanded; });
         m_buffer.swap(m_writing);
+        m_nWriting = std::exchange(m_nBuffered, 0);
         m_bHanded = true;
     }
     m_changed.notify_all();
-    // Keeps the allocation, unlike clear().
-    m_buffer.truncate(0);
 }
 
 void CPrintOutput::WriteLoop()
@@ -88,7 +90,7 @@ void CPrintOutput::WriteLoop()
         if (!m_bHanded)
             return;
         lock.unlock();
-        WriteOut(m_writing.constData(), m_writing.size());
+        WriteOut(m_writing.constData(), m_nWriting);
         lock.lock();
         m_bHanded = false;
         m_changed.notify_all();

@@ -40,8 +40,10 @@ private:
     void WriteOut(const char* data, qsizetype nBytes);
 
     std::FILE* m_pStream;
-    QByteArray m_buffer;   // filled by the caller
-    QByteArray m_writing;  // written by the thread
+    QByteArray m_buffer;   // filled by the caller, m_nBuffered bytes so far
+    QByteArray m_writing;  // m_nWriting bytes written by the thread
+    qsizetype m_nBuffered = 0;
+    qsizetype m_nWriting = 0;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_bHanded = false;  // m_writing is the thread's until it clears this
