@@ -17,12 +17,13 @@
 
 extern char** environ;
 
-// tarnwell_bench_print [PATH]: times the program printing the entries that
-// pass a filter, against grep printing the lines that hold the word, warm
-// cache, each writing to a file: reading, filtering and writing included,
-// process starts too. The best of three runs, with the peak resident memory
-// of each program. grep does not write to /dev/null: it sees it and stops
-// at the first match.
+// tarnwell_bench_print [PATH [PROGRAM]]: times the program (PROGRAM, another
+// build of it, or the one built beside this) printing the entries that pass
+// a filter, against grep printing the lines that hold the word, warm cache,
+// each writing to a file: reading, filtering and writing included, process
+// starts too. The best of three runs, with the peak resident memory of each
+// program. grep does not write to /dev/null: it sees it and stops at the
+// first match.
 
 namespace {
 
@@ -94,7 +95,8 @@ int main(int argc, char* argv[])
     std::printf("log: %s\n", qPrintable(strPath));
     std::printf("log size: %.1f MiB\n", double(QFileInfo(strPath).size()) / (1 << 20));
 
-    const QString strTarnwell = QStringLiteral(TARNWELL_BINARY);
+    const QString strTarnwell = QCoreApplication::arguments().value(2, QStringLiteral(TARNWELL_BINARY));
+    std::printf("program: %s\n", qPrintable(strTarnwell));
     const QString strOut = QDir::tempPath() + QStringLiteral("/tarnwell-bench-print.out");
     const QString strOneLine = QDir::tempPath() + QStringLiteral("/tarnwell-bench-one-line.log");
     QFile oneLine(strOneLine);
@@ -103,6 +105,11 @@ int main(int argc, char* argv[])
         return 1;
     }
     oneLine.close();
+    // A child's peak counts its parent's pages until it runs its program:
+    // below this, a figure says "at most".
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    std::printf("this benchmark's own peak memory: %.1f MiB\n", double(self.ru_maxrss) / 1024);
     const SRun base = BestRun(strTarnwell, {QStringLiteral("--print"), strOneLine}, strOut);
     Report("tarnwell --print of one line (the libraries' share)", base);
     int nStatus = 0;
