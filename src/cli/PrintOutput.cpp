@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <utility>
 
 namespace {
 
@@ -15,11 +14,11 @@ constexpr int kNumberWidth = 7;
 
 CPrintOutput::CPrintOutput(std::FILE* pStream)
     : m_pStream(pStream)
-    , m_buffer(kBufferBytes, Qt::Uninitialized)
-    , m_writing(kBufferBytes, Qt::Uninitialized)
 {
-    // These buffers are the only ones: another would copy every byte again.
+    // These blocks are the only buffers: another would copy every byte again.
     std::setvbuf(m_pStream, nullptr, _IONBF, 0);
+    for (SBlock& block : m_blocks)
+        block.bytes = QByteArray(kBufferBytes, Qt::Uninitialized);
     m_writer = std::thread([this] { WriteLoop(); });
 }
 
@@ -36,15 +35,18 @@ CPrintOutput::~CPrintOutput()
 
 void CPrintOutput::Write(QByteArrayView bytes)
 {
-    if (m_nBuffered + bytes.size() > kBufferBytes)
+    SBlock* pBlock = &m_blocks[m_nFilling];
+    if (pBlock->nUsed + bytes.size() > kBufferBytes) {
         HandOver();
-    // A piece larger than the buffer would only be copied for nothing.
+        pBlock = &m_blocks[m_nFilling];
+    }
+    // A piece larger than a block would only be copied for nothing.
     if (bytes.size() >= kBufferBytes) {
         Flush();
         WriteOut(bytes.data(), bytes.size());
     } else {
-        std::memcpy(m_buffer.data() + m_nBuffered, bytes.data(), std::size_t(bytes.size()));
-        m_nBuffered += bytes.size();
+        std::memcpy(pBlock->bytes.data() + pBlock->nUsed, bytes.data(), std::size_t(bytes.size()));
+        pBlock->nUsed += bytes.size();
     }
 }
 
@@ -65,34 +67,36 @@ void CPrintOutput::Flush()
 {
     HandOver();
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_bHanded; });
+    m_changed.wait(lock, [this] { return m_nQueued == 0; });
 }
 
 void CPrintOutput::HandOver()
 {
-    if (m_nBuffered == 0)
+    if (m_blocks[m_nFilling].nUsed == 0)
         return;
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_bHanded; });
-        m_buffer.swap(m_writing);
-        m_nWriting = std::exchange(m_nBuffered, 0);
-        m_bHanded = true;
+        m_changed.wait(lock, [this] { return m_nQueued + 1 < m_blocks.size(); });
+        ++m_nQueued;
+        m_nFilling = (m_nFilling + 1) % m_blocks.size();
     }
     m_changed.notify_all();
+    m_blocks[m_nFilling].nUsed = 0;
 }
 
+// Writes the queued blocks, oldest first.
 void CPrintOutput::WriteLoop()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_bHanded || m_bQuit; });
-        if (!m_bHanded)
+        m_changed.wait(lock, [this] { return m_nQueued > 0 || m_bQuit; });
+        if (m_nQueued == 0)
             return;
+        const SBlock& block = m_blocks[(m_nFilling + m_blocks.size() - m_nQueued) % m_blocks.size()];
         lock.unlock();
-        WriteOut(m_writing.constData(), m_nWriting);
+        WriteOut(block.bytes.constData(), block.nUsed);
         lock.lock();
-        m_bHanded = false;
+        --m_nQueued;
         m_changed.notify_all();
     }
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -10,9 +11,10 @@
 #include <thread>
 
 // Standard output, written in large blocks by a thread of its own, so that
-// the copying into the system overlaps the reading of the log: a reader
-// that closed the pipe ends the output quietly, any other failure is
-// reported once by the caller.
+// the copying into the system overlaps the reading of the log; a few blocks
+// may wait for it, so that a writer held up a moment does not hold up the
+// reading. A reader that closed the pipe ends the output quietly, any other
+// failure is reported once by the caller.
 class CPrintOutput
 {
 public:
@@ -34,20 +36,26 @@ public:
     int Error() const { return m_nError; }
 
 private:
-    // Gives the buffer to the writing thread, once it has written the one before.
+    struct SBlock
+    {
+        QByteArray bytes;
+        qsizetype nUsed = 0;
+    };
+
+    // Queues the block being filled for the writing thread, once one is free.
     void HandOver();
     void WriteLoop();
     void WriteOut(const char* data, qsizetype nBytes);
 
     std::FILE* m_pStream;
-    QByteArray m_buffer;   // filled by the caller, m_nBuffered bytes so far
-    QByteArray m_writing;  // m_nWriting bytes written by the thread
-    qsizetype m_nBuffered = 0;
-    qsizetype m_nWriting = 0;
+    // The block at m_nFilling is the caller's; the m_nQueued before it, in
+    // turn, the thread's.
+    std::array<SBlock, 4> m_blocks;
+    std::size_t m_nFilling = 0;
+    std::size_t m_nQueued = 0;
+    bool m_bQuit = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    bool m_bHanded = false;  // m_writing is the thread's until it clears this
-    bool m_bQuit = false;
     std::atomic<EState> m_eState = EState::Open;
     std::atomic<int> m_nError = 0;
     std::thread m_writer;  // started last, once the rest is set
