@@ -44,6 +44,7 @@ void CBlockSkimmer::BeginFile()
     const QStringList markers = {m_store.m_strSessionOpen, m_store.m_strSessionClose};
     m_probe.SetPatterns(m_store.m_strEntryTemplate, markers);
     m_cutter.SetPatterns(m_store.m_strEntryTemplate, markers);
+    m_nCutAhead = kMinJump;
 }
 
 // Offsets below are from the block's start. The line under way at its start
@@ -70,18 +71,18 @@ qint64 CBlockSkimmer::Feed(const char* data, qint64 nBytes)
     qint64 nPos = pFirstLf - data + 1;
     scanner.Feed(data, nPos);
     const bool bSkim = m_entries.CanSkip();
-    for (qint64 nCutAhead = kMinJump; nPos < nLast && m_entries.GoesOn();) {
+    while (nPos < nLast && m_entries.GoesOn()) {
         const qint64 nHit = bSkim ? std::min(m_entries.NextKeyAt(m_nOffset + nPos) - m_nOffset, nLast) : nLast;
         if (bSkim && !m_entries.Printing() && nHit - nPos >= kMinJump) {
             const char* pLf = FindLastLf(data + nPos, nHit - nPos);
             const qint64 nLineStart = pLf ? pLf - data + 1 : nPos;
             Jump(nPos, nLineStart);
             nPos = nLineStart;
-            nCutAhead = kMinJump;
+            m_nCutAhead = kMinJump;
         } else {
-            nCutAhead = std::min(2 * nCutAhead, kMaxCutAhead);
+            m_nCutAhead = std::min(2 * m_nCutAhead, kMaxCutAhead);
         }
-        const qint64 nCut = lineEnd(std::max(nHit, nPos + nCutAhead));
+        const qint64 nCut = lineEnd(std::max(nHit, nPos + m_nCutAhead));
         m_cutter.Cut(scanner, data + nPos, nCut - nPos);
         nPos = nCut;
     }

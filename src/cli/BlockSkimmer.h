@@ -36,6 +36,9 @@ private:
     CEntryPrinter& m_entries;
     const char* m_data = nullptr;
     qint64 m_nOffset = 0;  // of m_data in the file
+    // How far past the next occurrence of the key lines are cut: it grows
+    // while no stretch is jumped over, from block to block.
+    qint64 m_nCutAhead = 0;
     // Cuts the last lines of a stretch jumped over, for the entry rule alone.
     CLineScanner m_probe;
     qint64 m_nProbedStart = -1;

@@ -7,11 +7,11 @@ namespace {
 
 // A shorter stretch is not worth waking the helper for.
 constexpr qint64 kMinSplit = 128 << 10;
-// At most this many lines wait to be handed over: the helper stops there,
-// and the caller cuts the half itself.
+// Chunks of about this many bytes: the longest the caller may wait for.
+constexpr qint64 kChunkBytes = 32 << 10;
+// At most this many lines wait to be handed over: beyond, the helper
+// leaves its chunk to the caller.
 constexpr std::size_t kMaxWaitingLines = 1 << 15;
-// The helper feeds its half in pieces, looking at that limit in between.
-constexpr qint64 kHelperPiece = 64 << 10;
 
 } // namespace
 
@@ -19,10 +19,9 @@ CParallelCutter::CParallelCutter(CLineScanner::LineHandler take)
     : m_take(std::move(take))
 {
     m_helperScanner.SetLineHandler([this](const SScannedLine& line) {
-        if (m_lines.size() < kMaxWaitingLines)
-            m_lines.push_back(line);
-        else
-            m_bTooMany = true;
+        if (m_nWaiting < m_waiting.size())
+            m_waiting[m_nWaiting] = line;
+        ++m_nWaiting;
     });
 }
 
@@ -45,62 +44,101 @@ void CParallelCutter::SetPatterns(const QString& strEntryTemplate, const QString
 
 void CParallelCutter::Cut(CLineScanner& scanner, const char* data, qint64 nBytes)
 {
-    const auto* pMidLf = nBytes >= kMinSplit
-        ? static_cast<const char*>(std::memchr(data + nBytes / 2, '\n', std::size_t(nBytes - nBytes / 2)))
-        : nullptr;
-    const qint64 nFirst = pMidLf ? pMidLf - data + 1 : nBytes;
-    if (nFirst == nBytes) {
+    if (nBytes < kMinSplit) {
         scanner.Feed(data, nBytes);
         return;
     }
-    if (!m_helper.joinable())
-        m_helper = std::thread([this] { HelperLoop(); });
     const qint64 nOffset = scanner.Offset();
     {
         const std::lock_guard lock(m_mutex);
-        m_helperScanner.ResumeAt(nOffset + nFirst, EEncoding::Utf8);
-        m_half = data + nFirst;
-        m_nHalfBytes = nBytes - nFirst;
-        m_eJob = EJob::Posted;
+        m_nChunks = 0;
+        for (qint64 nStart = 0; nStart < nBytes; ++m_nChunks) {
+            const auto* pLf = nBytes - nStart > kChunkBytes
+                ? static_cast<const char*>(std::memchr(data + nStart + kChunkBytes, '\n',
+                                                       std::size_t(nBytes - nStart - kChunkBytes)))
+                : nullptr;
+            const qint64 nEnd = pLf ? pLf - data + 1 : nBytes;
+            if (m_chunks.size() == m_nChunks)
+                m_chunks.emplace_back();
+            SChunk& chunk = m_chunks[m_nChunks];
+            chunk.nStart = nStart;
+            chunk.nEnd = nEnd;
+            chunk.eState = EChunk::Free;
+            nStart = nEnd;
+        }
+        m_data = data;
+        m_nOffset = nOffset;
+        m_nWaiting = 0;
+        m_bPosted = true;
+    }
+    if (!m_helper.joinable()) {
+        m_waiting.resize(kMaxWaitingLines);
+        m_helper = std::thread([this] { HelperLoop(); });
     }
     m_changed.notify_all();
-    scanner.Feed(data, nFirst);
-    if (!HelperCut()) {
-        scanner.Feed(data + nFirst, nBytes - nFirst);
-        return;
-    }
-    for (const SScannedLine& line : m_lines)
-        m_take(line);
-    scanner.ResumeAt(nOffset + nBytes, EEncoding::Utf8);
-}
 
-bool CParallelCutter::HelperCut()
-{
     std::unique_lock lock(m_mutex);
-    if (m_eJob == EJob::Posted) {
-        m_eJob = EJob::None;
-        return false;
+    for (std::size_t i = 0; i < m_nChunks; ++i) {
+        SChunk& chunk = m_chunks[i];
+        if (chunk.eState == EChunk::Free || chunk.eState == EChunk::Left) {
+            chunk.eState = EChunk::Caller;
+            lock.unlock();
+            scanner.ResumeAt(nOffset + chunk.nStart, EEncoding::Utf8);
+            scanner.Feed(data + chunk.nStart, chunk.nEnd - chunk.nStart);
+            lock.lock();
+            continue;
+        }
+        m_changed.wait(lock, [&chunk] { return chunk.eState != EChunk::Helper; });
+        if (chunk.eState == EChunk::Left) {
+            --i;  // the helper gave it up: the caller cuts it
+            continue;
+        }
+        lock.unlock();
+        for (std::size_t k = chunk.nFirstLine; k < chunk.nEndLine; ++k)
+            m_take(m_waiting[k]);
+        lock.lock();
     }
-    m_changed.wait(lock, [this] { return m_eJob == EJob::Done; });
-    m_eJob = EJob::None;
-    return !m_bTooMany;
+    // The helper takes no chunk now; it may still be looking at the stretch.
+    m_bPosted = false;
+    m_changed.wait(lock, [this] { return !m_bHelperIn; });
+    lock.unlock();
+    scanner.ResumeAt(nOffset + nBytes, EEncoding::Utf8);
 }
 
 void CParallelCutter::HelperLoop()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_eJob == EJob::Posted || m_bQuit; });
+        m_changed.wait(lock, [this] { return m_bPosted || m_bQuit; });
         if (m_bQuit)
             return;
-        m_eJob = EJob::Taken;
-        lock.unlock();
-        m_lines.clear();
-        m_bTooMany = false;
-        for (qint64 nDone = 0; nDone < m_nHalfBytes && !m_bTooMany; nDone += kHelperPiece)
-            m_helperScanner.Feed(m_half + nDone, std::min(kHelperPiece, m_nHalfBytes - nDone));
-        lock.lock();
-        m_eJob = EJob::Done;
+        m_bHelperIn = true;
+        HelperCut(lock);
+        m_bHelperIn = false;
+        m_bPosted = false;
         m_changed.notify_all();
+    }
+}
+
+// Ahead of the caller, which cuts the first chunk meanwhile: the caller
+// then mostly hands lines over while the helper cuts the next ones.
+void CParallelCutter::HelperCut(std::unique_lock<std::mutex>& lock)
+{
+    for (std::size_t i = 1; i < m_nChunks; ++i) {
+        SChunk& chunk = m_chunks[i];
+        if (chunk.eState != EChunk::Free)
+            continue;
+        chunk.eState = EChunk::Helper;
+        chunk.nFirstLine = m_nWaiting;
+        lock.unlock();
+        m_helperScanner.ResumeAt(m_nOffset + chunk.nStart, EEncoding::Utf8);
+        m_helperScanner.Feed(m_data + chunk.nStart, chunk.nEnd - chunk.nStart);
+        lock.lock();
+        chunk.nEndLine = m_nWaiting;
+        const bool bKept = m_nWaiting <= m_waiting.size();
+        chunk.eState = bKept ? EChunk::Cut : EChunk::Left;
+        m_changed.notify_all();
+        if (!bKept)
+            return;
     }
 }

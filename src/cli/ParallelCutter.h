@@ -7,12 +7,14 @@
 #include <thread>
 #include <vector>
 
-// Cuts a stretch of whole UTF-8 lines as one scanner would, two halves at
-// once: the first by the caller's scanner, the second meanwhile by a
-// helper thread, whose lines are handed over afterwards, in order. The
-// caller cuts the second half too when the helper has not started it by
-// then (a busy machine), or when it holds very many short lines: the lines
-// waiting to be handed over stay few.
+// Cuts a stretch of whole UTF-8 lines as one scanner would, with a helper
+// thread: the stretch is split into chunks at line starts, which the caller
+// takes in order. The helper cuts the chunks ahead of the caller, whose
+// lines the caller hands over when it reaches them; a chunk the helper has
+// not taken, the caller cuts with its own scanner. A helper that starts
+// late, or a stretch of very many short lines, leaves more chunks to the
+// caller: it never waits for more than the chunk the helper is cutting, and
+// the lines waiting to be handed over stay few.
 class CParallelCutter
 {
 public:
@@ -21,29 +23,43 @@ public:
     CParallelCutter(const CParallelCutter&) = delete;
     CParallelCutter& operator=(const CParallelCutter&) = delete;
 
-    // The entry rule of the scanner the halves stand in for.
+    // The entry rule of the scanner the helper stands in for.
     void SetPatterns(const QString& strEntryTemplate, const QStringList& markers);
     // Cuts the nBytes at data, whole lines at the offset of scanner, whose
-    // line handler gets the first half's lines; the scanner goes on from
-    // their end.
+    // line handler gets the lines that the caller cuts; the scanner goes on
+    // from their end.
     void Cut(CLineScanner& scanner, const char* data, qint64 nBytes);
 
 private:
-    enum class EJob { None, Posted, Taken, Done };
+    enum class EChunk { Free, Caller, Helper, Cut, Left };
+
+    struct SChunk
+    {
+        qint64 nStart = 0;  // from the stretch's start
+        qint64 nEnd = 0;
+        EChunk eState = EChunk::Free;
+        // Its lines in m_waiting, once the helper has cut it.
+        std::size_t nFirstLine = 0;
+        std::size_t nEndLine = 0;
+    };
 
     void HelperLoop();
-    // Whether the helper took the job, once it is done with it; a job it
-    // has not taken is withdrawn.
-    bool HelperCut();
+    // Cuts the free chunks after the first, while lines may wait.
+    void HelperCut(std::unique_lock<std::mutex>& lock);
 
     CLineScanner::LineHandler m_take;
     CLineScanner m_helperScanner;
-    std::vector<SScannedLine> m_lines;  // the second half's, cut by the helper
-    const char* m_half = nullptr;
-    qint64 m_nHalfBytes = 0;
-    bool m_bTooMany = false;
+    std::vector<SChunk> m_chunks;
+    std::size_t m_nChunks = 0;  // of m_chunks, in the stretch being cut
+    const char* m_data = nullptr;
+    qint64 m_nOffset = 0;  // of m_data in the file
+    // The lines the helper cut, of a fixed size: the caller reads some while
+    // the helper writes others.
+    std::vector<SScannedLine> m_waiting;
+    std::size_t m_nWaiting = 0;  // the helper's, while it cuts a stretch
+    bool m_bPosted = false;       // a stretch waits for the helper
+    bool m_bHelperIn = false;     // the helper works on the stretch
     bool m_bQuit = false;
-    EJob m_eJob = EJob::None;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::thread m_helper;  // started on first use
