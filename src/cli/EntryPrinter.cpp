@@ -23,8 +23,6 @@ CEntryPrinter::CEntryPrinter(const CLogStore& store, CLinePrinter& lines, const 
     m_again.SetLineHandler([this](const SScannedLine& line) { PrintLine(m_nAgainLine++, line, m_againHeld); });
 }
 
-CEntryPrinter::~CEntryPrinter() = default;
-
 void CEntryPrinter::BeginFile()
 {
     m_nLines = 0;

@@ -35,7 +35,6 @@ public:
 
     // An empty strFilter keeps every line; nPos is a 0-based column or -1.
     CEntryPrinter(const CLogStore& store, CLinePrinter& lines, const QString& strFilter, int nPos);
-    ~CEntryPrinter();
 
     // Starts over at the first line of the store's file.
     void BeginFile();
