@@ -3,7 +3,6 @@
 #include "TestFiles.h"
 #include "Utf16.h"
 #include "logstore/LogStore.h"
-#include "logstore/TextCodec.h"
 #include "logstore/TextPieces.h"
 #include "res/DefaultEntryRule.h"
 #include "search/EntryFilter.h"
@@ -23,12 +22,15 @@ QByteArray GutterNumber(int nLine)
 }
 
 // What the printer wrote before it streamed: the store's index of the whole
-// file, the entries that CEntryFilter keeps, each line decoded whole.
-QByteArray IndexedPrint(const QString& strPath, const QString& strFilter, int nPos, bool bNumbers)
+// file (with its unfinished last line, unless followed), the entries that
+// CEntryFilter keeps, each line decoded whole.
+QByteArray IndexedPrint(const QString& strPath, const QString& strFilter, int nPos, bool bNumbers, bool bFollow)
 {
     CLogStore store(DefaultEntryRule());
     if (!store.OpenFile(strPath) || store.ReadWhole() != CLogStore::EWholeRead::Read)
         return "(not read)";
+    if (!bFollow)
+        store.StoreUnfinishedLine();
     QByteArray printed;
     const auto print = [&](int nFrom, int nTo) {
         for (int i = nFrom; i < nTo; ++i)
@@ -39,15 +41,6 @@ QByteArray IndexedPrint(const QString& strPath, const QString& strFilter, int nP
     else
         CEntryFilter(store, strFilter, nPos).ForEachKeptEntry(print);
     return printed;
-}
-
-// The log with the line feed its last line lacks, in its encoding: a file
-// read to its end prints as this one does (indexing it unfinished, the
-// matcher's second thread read the file without it and missed that line).
-QByteArray Finished(const QByteArray& log)
-{
-    const QByteArrayView lineFeed = TextCodec::LineFeed(TextCodec::DetectBom(log).encoding);
-    return log.endsWith(lineFeed) ? log : log + lineFeed.toByteArray();
 }
 
 // Bytes placed in a log so that the first nCut of them end at offset nAt:
@@ -189,8 +182,7 @@ void TestPrintStreaming::sameAsIndexedPrinting()
     const QString strPath = m_files.Write(QStringLiteral("streamed.log"), log);
     SPrinter printer(text, pos, numbers);
     QCOMPARE(printer.printer.PrintFile(strPath, follow), CLogPrinter::EResult::Printed);
-    const QString strIndexed = m_files.Write(QStringLiteral("indexed.log"), follow ? log : Finished(log));
-    const QByteArray expected = IndexedPrint(strIndexed, text, pos, numbers);
+    const QByteArray expected = IndexedPrint(strPath, text, pos, numbers, follow);
     QVERIFY(!expected.isEmpty());
     const QByteArray printed = printer.Printed();
     // A difference shown from where it starts, not as two files in full.
@@ -223,7 +215,7 @@ void TestPrintStreaming::longEntryNeverHeld()
         m_files.Write(QStringLiteral("long-entry.log"), utf16 ? ToUtf16(QString::fromLatin1(log)) : log);
     SPrinter printer(QStringLiteral("target"), -1, true);
     QCOMPARE(printer.printer.PrintFile(strPath, false), CLogPrinter::EResult::Printed);
-    QCOMPARE(printer.Printed(), IndexedPrint(strPath, QStringLiteral("target"), -1, true));
+    QCOMPARE(printer.Printed(), IndexedPrint(strPath, QStringLiteral("target"), -1, true, false));
     QVERIFY(printer.printer.Store().m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
     QCOMPARE(printer.printer.Store().m_arrLines.size(), 0);
 }
