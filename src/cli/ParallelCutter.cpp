@@ -120,14 +120,13 @@ void CParallelCutter::HelperLoop()
     }
 }
 
-// Ahead of the caller, which cuts the first chunk meanwhile: the caller
-// then mostly hands lines over while the helper cuts the next ones.
+// From the last chunk back, while the caller goes forward: the two meet
+// once, rather than the caller waiting at every chunk for a helper just
+// ahead of it, each wait a wake-up of a sleeping thread.
 void CParallelCutter::HelperCut(std::unique_lock<std::mutex>& lock)
 {
-    for (std::size_t i = 1; i < m_nChunks; ++i) {
+    for (std::size_t i = m_nChunks; i-- > 0 && m_chunks[i].eState == EChunk::Free;) {
         SChunk& chunk = m_chunks[i];
-        if (chunk.eState != EChunk::Free)
-            continue;
         chunk.eState = EChunk::Helper;
         chunk.nFirstLine = m_nWaiting;
         lock.unlock();

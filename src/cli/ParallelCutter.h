@@ -9,12 +9,12 @@
 
 // Cuts a stretch of whole UTF-8 lines as one scanner would, with a helper
 // thread: the stretch is split into chunks at line starts, which the caller
-// takes in order. The helper cuts the chunks ahead of the caller, whose
-// lines the caller hands over when it reaches them; a chunk the helper has
-// not taken, the caller cuts with its own scanner. A helper that starts
-// late, or a stretch of very many short lines, leaves more chunks to the
-// caller: it never waits for more than the chunk the helper is cutting, and
-// the lines waiting to be handed over stay few.
+// takes in order. The helper cuts chunks from the end meanwhile, whose lines
+// the caller hands over when it reaches them; a chunk the helper has not
+// taken, the caller cuts with its own scanner. A helper that starts late,
+// or a stretch of very many short lines, leaves more chunks to the caller:
+// it never waits for more than the chunk the helper is cutting, and the
+// lines waiting to be handed over stay few.
 class CParallelCutter
 {
 public:
@@ -44,7 +44,7 @@ private:
     };
 
     void HelperLoop();
-    // Cuts the free chunks after the first, while lines may wait.
+    // Cuts free chunks from the last one back, while lines may wait.
     void HelperCut(std::unique_lock<std::mutex>& lock);
 
     CLineScanner::LineHandler m_take;
