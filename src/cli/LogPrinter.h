@@ -1,18 +1,18 @@
 #pragma once
 
-#include "logstore/BlockReader.h"
+#include "cli/BlockSkimmer.h"
+#include "cli/EntryPrinter.h"
+#include "cli/LinePrinter.h"
 #include "logstore/LogStore.h"
-#include "search/EntryFilter.h"
-
-#include <QByteArray>
 
 #include <atomic>
-#include <memory>
 
 class CPrintOutput;
 
 // A log read as the viewer reads it, whose lines that pass a filter are
-// written to an output: the whole file first, then what is appended.
+// written to an output: the whole file first, then what is appended. The
+// lines are printed as they are read, in one pass over the file, and none is
+// indexed: memory stays the same whatever the size of the file.
 class CLogPrinter
 {
 public:
@@ -21,7 +21,6 @@ public:
     // An empty strFilter keeps every line; nPos is a 0-based column or -1.
     CLogPrinter(CPrintOutput& output, const QString& strFilter, int nPos, bool bLineNumbers,
                 const std::atomic_bool& bStop);
-    ~CLogPrinter();
 
     // Reads the whole file and prints the lines that pass. A last line
     // without its line feed is printed too, unless the file is followed
@@ -34,35 +33,28 @@ public:
     // takes; TooManyLines and KeptChanging end the run.
     EResult PrintAppended();
 
-    bool HasPrinted() const { return m_bPrinted; }
+    bool HasPrinted() const { return m_lines.PrintedCount() > 0; }
     CLogStore& Store() { return m_store; }
     const CLogStore& Store() const { return m_store; }
 
 private:
-    // Reads the file to its end, prints the lines that pass, and from then on
-    // filters the lines of each pass.
+    // Reads the file just opened to its end, printing the lines that pass.
     EResult PrintWhole();
-    // Prints what the filter keeps of lines [nFrom, nTo), just read.
-    void PrintKept(int nFrom, int nTo);
-    // Prints lines [nFrom, nTo).
-    void PrintLines(int nFrom, int nTo);
-    // Prints line nLine from its bytes in the file, line end included.
-    void PrintLine(int nLine, QByteArrayView line);
-    // Prints line nLine, of nBytes at nOffset, a piece at a time; false when
-    // the file no longer holds it all.
-    bool PrintLongLine(int nLine, qint64 nOffset, qint64 nBytes);
-    void PrintLineNumber(int nLine);
-    // Prints a line's text, or a piece of it cut between characters.
-    void PrintText(QByteArrayView text);
+    // Whether the file holds more lines than the store may: counted first
+    // when its size allows it, since nothing of such a file is printed.
+    bool HoldsTooManyLines();
+    // The bytes the store read: a new file starts when it reads from offset 0.
+    qint64 Feed(const char* data, qint64 nBytes);
+    // Says on standard error that what follows is the file read again.
+    void SayReset();
 
     CPrintOutput& m_output;
-    bool m_bLineNumbers;
-    const std::atomic_bool& m_bStop;
     CLogStore m_store;
-    std::unique_ptr<CEntryFilter> m_pFilter;
-    CBlockReader m_reader;
-    int m_nLastKept = -1;
-    bool m_bPrinted = false;
+    CLinePrinter m_lines;
+    CEntryPrinter m_entries;
+    CBlockSkimmer m_skimmer;
+    // Lines printed when the file was last read from its start.
+    qint64 m_nPrintedAtStart = 0;
     bool m_bFollow = false;
     bool m_bReopenFailed = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -14,20 +15,39 @@ constexpr int kNumberWidth = 7;
 CPrintOutput::CPrintOutput(std::FILE* pStream)
     : m_pStream(pStream)
 {
-    // This buffer is the only one: a second would copy every byte again.
+    // These blocks are the only buffers: another would copy every byte again.
     std::setvbuf(m_pStream, nullptr, _IONBF, 0);
-    m_buffer.reserve(kBufferBytes);
+    for (SBlock& block : m_blocks)
+        block.bytes = QByteArray(kBufferBytes, Qt::Uninitialized);
+    m_writer = std::thread([this] { WriteLoop(); });
+}
+
+// What was not flushed is dropped, as before the thread: the caller flushes.
+CPrintOutput::~CPrintOutput()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bQuit = true;
+    }
+    m_changed.notify_all();
+    m_writer.join();
 }
 
 void CPrintOutput::Write(QByteArrayView bytes)
 {
-    if (m_buffer.size() + bytes.size() > kBufferBytes)
+    SBlock* pBlock = &m_blocks[m_nFilling];
+    if (pBlock->nUsed + bytes.size() > kBufferBytes) {
+        HandOver();
+        pBlock = &m_blocks[m_nFilling];
+    }
+    // A piece larger than a block would only be copied for nothing.
+    if (bytes.size() >= kBufferBytes) {
         Flush();
-    // A piece larger than the buffer would only be copied for nothing.
-    if (bytes.size() >= kBufferBytes)
         WriteOut(bytes.data(), bytes.size());
-    else
-        m_buffer.append(bytes);
+    } else {
+        std::memcpy(pBlock->bytes.data() + pBlock->nUsed, bytes.data(), std::size_t(bytes.size()));
+        pBlock->nUsed += bytes.size();
+    }
 }
 
 void CPrintOutput::WriteLineNumber(int nNumber)
@@ -45,9 +65,40 @@ void CPrintOutput::WriteLineNumber(int nNumber)
 
 void CPrintOutput::Flush()
 {
-    WriteOut(m_buffer.constData(), m_buffer.size());
-    // Keeps the allocation, unlike clear().
-    m_buffer.truncate(0);
+    HandOver();
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_nQueued == 0; });
+}
+
+void CPrintOutput::HandOver()
+{
+    if (m_blocks[m_nFilling].nUsed == 0)
+        return;
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_nQueued + 1 < m_blocks.size(); });
+        ++m_nQueued;
+        m_nFilling = (m_nFilling + 1) % m_blocks.size();
+    }
+    m_changed.notify_all();
+    m_blocks[m_nFilling].nUsed = 0;
+}
+
+// Writes the queued blocks, oldest first.
+void CPrintOutput::WriteLoop()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_nQueued > 0 || m_bQuit; });
+        if (m_nQueued == 0)
+            return;
+        const SBlock& block = m_blocks[(m_nFilling + m_blocks.size() - m_nQueued) % m_blocks.size()];
+        lock.unlock();
+        WriteOut(block.bytes.constData(), block.nUsed);
+        lock.lock();
+        --m_nQueued;
+        m_changed.notify_all();
+    }
 }
 
 void CPrintOutput::WriteOut(const char* data, qsizetype nBytes)

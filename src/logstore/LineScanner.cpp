@@ -172,6 +172,15 @@ void CLineScanner::Reset()
     m_pending = {};
 }
 
+void CLineScanner::ResumeAt(qint64 nOffset, EEncoding encoding)
+{
+    m_encoding = encoding;
+    m_nUnitBytes = TextCodec::UnitBytes(encoding);
+    m_bBomChecked = true;
+    m_nOffset = nOffset;
+    m_pending = {};
+}
+
 qint64 CLineScanner::Feed(const char* data, qint64 nBytes)
 {
     qint64 nConsumed = 0;

@@ -34,6 +34,9 @@ public:
 
     // Starts over at the beginning of a file.
     void Reset();
+    // Goes on from nOffset, the start of a line of a file in encoding,
+    // whatever was fed before: the lines in between are not cut.
+    void ResumeAt(qint64 nOffset, EEncoding encoding);
 
     // Feeds the bytes that follow Offset(); returns how many were consumed
     // (bytes that cannot be interpreted yet, such as half a UTF-16 unit or

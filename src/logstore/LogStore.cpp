@@ -72,7 +72,7 @@ CLogStore::SReadStatus CLogStore::ReadAvailable()
     for (qint64 nLeft = kPassBytes; nLeft > 0 && (!bRead || clock.elapsed() < kPassMs);) {
         const qint64 nWanted = std::min(kReadBlock, nLeft);
         const qint64 nRead = m_pFile->ReadAt(m_lineScanner.Offset(), m_szReadBuf.data(), nWanted);
-        const qint64 nUsed = nRead > 0 ? m_lineScanner.Feed(m_szReadBuf.constData(), nRead) : 0;
+        const qint64 nUsed = nRead > 0 ? Feed(m_szReadBuf.constData(), nRead) : 0;
         if (nUsed == 0 || m_bLineLimitReached)
             break;
         bRead = true;
@@ -125,9 +125,28 @@ void CLogStore::StoreUnfinishedLine()
         return;
     const QByteArrayView lineFeed = TextCodec::LineFeed(m_lineScanner.Encoding());
     m_pFile->EndWith(m_lineScanner.Offset(), lineFeed);
-    m_lineScanner.Feed(lineFeed.data(), lineFeed.size());
+    Feed(lineFeed.data(), lineFeed.size());
     if (m_bLineLimitReached)
         Close();
+}
+
+void CLogStore::StreamTo(const CLineScanner::LineHandler& take, Feeder feed)
+{
+    m_lineScanner.SetLineHandler(take);
+    m_feed = std::move(feed);
+}
+
+qint64 CLogStore::Feed(const char* data, qint64 nBytes)
+{
+    return m_feed ? m_feed(data, nBytes) : m_lineScanner.Feed(data, nBytes);
+}
+
+bool CLogStore::FirstOfEntry(bool bStartsEntry, bool bFirstLine, bool& bGrouping)
+{
+    if (!bGrouping || bStartsEntry)
+        return true;
+    bGrouping = !bFirstLine;
+    return bFirstLine;
 }
 
 bool CLogStore::TextUnchanged()
@@ -155,12 +174,9 @@ void CLogStore::StoreLine(const SScannedLine& line)
         m_bLineLimitReached = true;
         return;
     }
-    // A file whose first line starts no entry has no entries: each line is one.
-    if (m_nCurEntryStart == -1 && !line.bStartsEntry)
-        m_bEntryFormat = false;
+    const bool bFirst = FirstOfEntry(line.bStartsEntry, m_nCurEntryStart == -1, m_bEntryFormat);
     // Masks rather than branches: a line starts an entry about as often as
     // not, and a mispredicted branch costs more than the rest of this.
-    const bool bFirst = line.bStartsEntry | !m_bEntryFormat;
     const int nFirstMask = -int(bFirst);
     m_nCurEntryStart = (nIndex & nFirstMask) | (m_nCurEntryStart & ~nFirstMask);
     m_nCurEntryCont = (m_nCurEntryCont + 1) & ~nFirstMask;

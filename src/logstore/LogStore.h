@@ -65,6 +65,20 @@ public:
     // Reads what the file holds beyond the last pass, up to one pass's worth.
     SReadStatus ReadAvailable();
 
+    // For a reader that goes through the file once and keeps no index: the
+    // bytes read go to feed instead of the scanner, which feed cuts with
+    // m_lineScanner as it needs (whole, or skipping stretches it has no use
+    // for) and returns how many it used; the lines cut go to take, and none
+    // is stored.
+    using Feeder = std::function<qint64(const char* data, qint64 nBytes)>;
+    void StreamTo(const CLineScanner::LineHandler& take, Feeder feed);
+
+    // Whether a line is the first of an entry, from whether it has the
+    // entry rule's form (bStartsEntry) and whether it is the file's first
+    // line: a first line without it turns grouping (bGrouping) off for the
+    // whole file, every line then being an entry of its own.
+    static bool FirstOfEntry(bool bStartsEntry, bool bFirstLine, bool& bGrouping);
+
     enum class EWholeRead { Read, OpenFailed, TooManyLines, KeptChanging, Cancelled };
     // How a whole read on a worker thread shares the store with the thread
     // that shows it: each pass holds the lock, so the store may be read
@@ -133,6 +147,7 @@ public:
     CLineIndex m_arrLines;
 
 private:
+    qint64 Feed(const char* data, qint64 nBytes);
     void StoreLine(const SScannedLine& line);
     bool TextUnchanged();
     // procfs and the like: the size says empty, reading gives text.
@@ -149,4 +164,5 @@ private:
     bool m_bLineLimitReached = false;
     mutable CLongLineCache m_longLines;
     SEntryRule m_entryRule;
+    Feeder m_feed;
 };

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "logstore/TextCodec.h"
-#include "logstore/TextPieces.h"
+#include "search/Needle.h"
 #include "search/ScanProgress.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -53,18 +51,9 @@ public:
     int FindLine(int nFrom, int nTo, const std::function<bool(int)>& accept) const;
 
 private:
-    // How far the needle's UTF-8 bytes tell where the decoded text holds it.
-    enum class ENeedle {
-        Exact,   // every character is its own bytes
-        Spaced,  // also spaces, which a TAB's expansion can make
-        Decoded, // also characters that odd bytes decode to: only decoding tells
-    };
-
     // One thread's reading: its file, block buffer and line ends.
     struct SScan;
 
-    void ChooseKey();
-    void ChooseRareBytes();
     // The scans for reading nLines lines: a second one only where it pays.
     std::vector<SScan> OpenScans(qint64 nLines) const;
     // The matching lines of [nFrom, nTo), ascending, read by the scans in parallel.
@@ -72,27 +61,10 @@ private:
     void ScanLines(SScan& scan, int nFrom, int nTo, int nPos, QList<int>& arrOut) const;
     void ScanBlock(const SScan& scan, int nFirst, int nPos, QList<int>& arrOut) const;
     bool LongLineMatches(SScan& scan, int nLine, qint64 nStart, int nPos) const;
-    // Whether the text decoded from pieces matches, reading no further than
-    // it must.
-    bool PiecesMatch(CTextPieces& pieces, int nPos) const;
-    // Whether a line matches, from the bytes of its text alone.
-    bool TextMatches(QByteArrayView text, EEncoding encoding, quint8 nFlags, int nPos) const;
     bool IsCandidate(quint8 nFlags, int nPos) const;
     bool Cancelled() const { return m_pProgress && m_pProgress->bCancel; }
-    // Whether finding the key in a line's text is enough.
-    bool KeyHitDecides(int nPos) const { return nPos < 0 && m_eNeedle == ENeedle::Exact; }
-    // Offset of the first occurrence of the key in [p, p + n), -1 when none.
-    qsizetype FindKey(const char* p, qsizetype n) const;
 
     const CLogStore& m_store;
-    QString m_strNeedle;
-    QByteArray m_needleBytes;
-    ENeedle m_eNeedle = ENeedle::Exact;
-    // The longest run of the needle that any matching UTF-8 line holds as
-    // bytes; empty when there is none.
-    QByteArray m_key;
-    // Positions of the key's two rarest bytes, compared first.
-    int m_nRareA = 0;
-    int m_nRareB = 0;
+    CNeedle m_needle;
     SScanProgress* m_pProgress = nullptr;
 };

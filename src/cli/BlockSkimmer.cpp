@@ -1,0 +1,127 @@
+#include "cli/BlockSkimmer.h"
+
+#include "cli/LineFeeds.h"
+#include "logstore/LogStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// A stretch shorter than this is cut rather than jumped over: jumping has
+// its own cost, and the lines there may well be wanted soon.
+constexpr qint64 kMinJump = 4 << 10;
+// Where the key is dense, each cut reaches twice as far as the one before,
+// up to this: fewer, larger feeds, which two threads share.
+constexpr qint64 kMaxCutAhead = 1 << 20;
+// The last lines of a stretch are cut this far back first, then four times
+// as far each time that finds no first line of an entry.
+constexpr qint64 kFirstProbe = 512;
+
+// The last line feed of [p, p + n), searched from the end; null when none.
+const char* FindLastLf(const char* p, qint64 n)
+{
+    const auto it = std::find(std::make_reverse_iterator(p + n), std::make_reverse_iterator(p), '\n');
+    return it.base() == p ? nullptr : it.base() - 1;
+}
+
+} // namespace
+
+CBlockSkimmer::CBlockSkimmer(CLogStore& store, CEntryPrinter& entries)
+    : m_store(store)
+    , m_entries(entries)
+    , m_cutter([&entries](const SScannedLine& line) { entries.Take(line); })
+{
+    m_probe.SetLineHandler([this](const SScannedLine& line) {
+        if (line.bStartsEntry)
+            m_nProbedStart = line.nStart;
+    });
+}
+
+void CBlockSkimmer::BeginFile()
+{
+    const QStringList markers = {m_store.m_strSessionOpen, m_store.m_strSessionClose};
+    m_probe.SetPatterns(m_store.m_strEntryTemplate, markers);
+    m_cutter.SetPatterns(m_store.m_strEntryTemplate, markers);
+    m_nCutAhead = kMinJump;
+}
+
+// Offsets below are from the block's start. The line under way at its start
+// and the one cut by its end are cut whole; in between, each stretch up to
+// the line of the next occurrence of the key is jumped over when it is long
+// enough, and the lines from there on are cut up to a little past it, or
+// further where the key is dense.
+qint64 CBlockSkimmer::Feed(const char* data, qint64 nBytes)
+{
+    CLineScanner& scanner = m_store.m_lineScanner;
+    m_data = data;
+    m_nOffset = scanner.Offset();
+    m_entries.SetBlock(m_nOffset, QByteArrayView(data, nBytes));
+    // The first block decides the encoding and the entry grouping: cut whole.
+    const auto* pFirstLf = static_cast<const char*>(std::memchr(data, '\n', std::size_t(nBytes)));
+    if (m_nOffset == 0 || scanner.Encoding() != EEncoding::Utf8 || !pFirstLf)
+        return scanner.Feed(data, nBytes);
+    const qint64 nLast = FindLastLf(data, nBytes) - data + 1;
+    const auto lineEnd = [data, nLast](qint64 nFrom) -> qint64 {
+        if (nFrom >= nLast)
+            return nLast;
+        return static_cast<const char*>(std::memchr(data + nFrom, '\n', std::size_t(nLast - nFrom))) - data + 1;
+    };
+    qint64 nPos = pFirstLf - data + 1;
+    scanner.Feed(data, nPos);
+    const bool bSkim = m_entries.CanSkip();
+    while (nPos < nLast && m_entries.GoesOn()) {
+        const qint64 nHit = bSkim ? std::min(m_entries.NextKeyAt(m_nOffset + nPos) - m_nOffset, nLast) : nLast;
+        if (bSkim && !m_entries.Printing() && nHit - nPos >= kMinJump) {
+            const char* pLf = FindLastLf(data + nPos, nHit - nPos);
+            const qint64 nLineStart = pLf ? pLf - data + 1 : nPos;
+            Jump(nPos, nLineStart);
+            nPos = nLineStart;
+            m_nCutAhead = kMinJump;
+        } else {
+            m_nCutAhead = std::min(2 * m_nCutAhead, kMaxCutAhead);
+        }
+        const qint64 nCut = lineEnd(std::max(nHit, nPos + m_nCutAhead));
+        m_cutter.Cut(scanner, data + nPos, nCut - nPos);
+        nPos = nCut;
+    }
+    if (nPos == nLast)
+        scanner.Feed(data + nLast, nBytes - nLast);
+    return scanner.Offset() - m_nOffset;
+}
+
+void CBlockSkimmer::Jump(qint64 nFrom, qint64 nTo)
+{
+    if (nTo <= nFrom)
+        return;
+    const qint64 nLines = LineFeeds::Count(QByteArrayView(m_data + nFrom, nTo - nFrom), EEncoding::Utf8);
+    // Without grouping each line is its own entry: the next one cut starts one.
+    const std::optional<CEntryPrinter::SEntryStart> lastStart =
+        m_entries.Grouping() ? LastEntryStart(nFrom, nTo, m_entries.LineCount()) : std::nullopt;
+    m_entries.Skip(nLines, lastStart);
+    m_store.m_lineScanner.ResumeAt(m_nOffset + nTo, EEncoding::Utf8);
+}
+
+// Each window ends where the one before started, at a line start.
+std::optional<CEntryPrinter::SEntryStart> CBlockSkimmer::LastEntryStart(qint64 nFrom, qint64 nTo, int nFirstLine)
+{
+    for (qint64 nEnd = nTo, nWindow = kFirstProbe; nEnd > nFrom; nWindow *= 4) {
+        qint64 nStart = std::max(nFrom, nEnd - nWindow);
+        if (nStart > nFrom)
+            nStart = static_cast<const char*>(std::memchr(m_data + nStart - 1, '\n', std::size_t(nEnd - nStart + 1)))
+                - m_data + 1;
+        if (nStart == nEnd)
+            continue;  // no line starts in the window: a wider one
+        m_nProbedStart = -1;
+        m_probe.ResumeAt(m_nOffset + nStart, EEncoding::Utf8);
+        m_probe.Feed(m_data + nStart, nEnd - nStart);
+        if (m_nProbedStart >= 0) {
+            const qint64 nBefore = LineFeeds::Count(QByteArrayView(m_data + nFrom, m_nProbedStart - m_nOffset - nFrom),
+                                                    EEncoding::Utf8);
+            return CEntryPrinter::SEntryStart{m_nProbedStart, nFirstLine + int(nBefore)};
+        }
+        nEnd = nStart;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "cli/EntryPrinter.h"
+#include "cli/ParallelCutter.h"
+#include "logstore/LineScanner.h"
+
+#include <optional>
+
+class CLogStore;
+
+// Hands the blocks that the store reads to its scanner, whose lines go to
+// the entry printer; under a filter whose key UTF-8 text can be searched
+// for, the stretches of a block where the key does not occur are jumped
+// over instead, while no entry is being printed: only their line feeds are
+// counted, and only their last lines are cut, to find where the entry
+// under way starts. A rare text is then found at the speed of a byte search;
+// where lines are wanted, two threads cut them.
+class CBlockSkimmer
+{
+public:
+    CBlockSkimmer(CLogStore& store, CEntryPrinter& entries);
+
+    // Starts over with the store's file, just opened.
+    void BeginFile();
+    // The bytes that follow the scanner's offset; returns how many it used.
+    qint64 Feed(const char* data, qint64 nBytes);
+
+private:
+    // Skips the lines between offsets nFrom and nTo of the block.
+    void Jump(qint64 nFrom, qint64 nTo);
+    // The last first line of an entry among the lines between offsets nFrom
+    // and nTo of the block, the first of them being line nFirstLine.
+    std::optional<CEntryPrinter::SEntryStart> LastEntryStart(qint64 nFrom, qint64 nTo, int nFirstLine);
+
+    CLogStore& m_store;
+    CEntryPrinter& m_entries;
+    const char* m_data = nullptr;
+    qint64 m_nOffset = 0;  // of m_data in the file
+    // How far past the next occurrence of the key lines are cut: it grows
+    // while no stretch is jumped over, from block to block.
+    qint64 m_nCutAhead = 0;
+    // Cuts the last lines of a stretch jumped over, for the entry rule alone.
+    CLineScanner m_probe;
+    qint64 m_nProbedStart = -1;
+    CParallelCutter m_cutter;
+};
