@@ -1,27 +1,19 @@
 #!/usr/bin/env bash
 # Builds a normal and a sanitizer (address + undefined) configuration and
-# runs every test suite of both, then the threaded suites under the thread
-# sanitizer. Exits non-zero on any failure.
+# runs every test suite of both. scripts/tsan.sh runs the threaded suites
+# under the thread sanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 status=0
-ctest_args=()
 run_config() {
   local dir=$1; shift
   bash scripts/build.sh "$dir" "$@"
-  (cd "$dir" && ctest --output-on-failure -j2 "${ctest_args[@]}") || status=1
+  (cd "$dir" && ctest --output-on-failure -j2) || status=1
 }
 
 run_config build RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_config build-sanitize Debug -DTARNWELL_SANITIZE=ON
-
-# The suites whose code shares the store between threads (loading, scans),
-# under the thread sanitizer.
-threaded=(tst_LogLoading tst_LogFilter tst_LogSearch tst_LogFollow tst_StressFollow)
-ctest_args=(-R "^($(IFS='|'; echo "${threaded[*]}"))\$")
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  run_config build-tsan Debug -DTARNWELL_SANITIZE_THREAD=ON -- "${threaded[@]}"
 exit $status
