@@ -88,12 +88,12 @@ int main(int argc, char* argv[])
         fixture.host.m_strSearch = QStringLiteral("needle");
         view.SearchForward(true);
     });
-    std::printf("found at row %d, columns %d-%d\n", view.m_nSelRow, view.m_nSelStartCol, view.m_nSelEndCol);
+    std::printf("found at row %d, columns %d-%d\n", view.m_nSelRow, view.m_sel.m_nSelStartCol, view.m_sel.m_nSelEndCol);
     Step("double-click on the word at the line's end", [&] {
         view.ClearTextSelection();
         const int nCol = view.Store().LineTextLength(1) - 8;
         view.OnHScroll(CLogView::SB_THUMBTRACK, nCol - 5);
-        const QPoint pt(view.m_nxText + (nCol - view.m_nLeftCol) * view.m_nCharWidth + view.m_nCharWidth / 2,
+        const QPoint pt(view.m_gutter.m_nxText + (nCol - view.m_nLeftCol) * view.m_nCharWidth + view.m_nCharWidth / 2,
                         (1 - view.m_nTopRow) * view.m_nLineHeight + view.m_nLineHeight / 2);
         QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, pt);
     });

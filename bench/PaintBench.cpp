@@ -114,9 +114,9 @@ bool RunCase(const SCase& c)
     view.ScrollToRow(nMiddle - view.Page() / 2);
     view.m_nLeftCol = c.bLongLine ? view.Store().m_nMaxLineLen / 2 : 0;
     view.m_nSelRow = nMiddle;
-    view.m_nSelStartCol = view.m_nLeftCol + 3;
-    view.m_nSelEndCol = view.m_nLeftCol + 40;
-    view.m_bHasSel = true;
+    view.m_sel.m_nSelStartCol = view.m_nLeftCol + 3;
+    view.m_sel.m_nSelEndCol = view.m_nLeftCol + 40;
+    view.m_sel.m_bHasSel = true;
     view.Store().m_arrLines.SetFlag(view.Store().EntryStart(view.RowToLine(nMiddle)), CLineIndex::Marked, true);
     view.m_nStartMarker = view.RowToLine(nMiddle - 5);
     view.m_bMouseTracked = true;

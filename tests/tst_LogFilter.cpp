@@ -127,16 +127,14 @@ void TestLogFilter::selectionAndPlace()
     view.m_nTopRow = top;
     view.m_bFollow = follow;
     view.m_nSelRow = selLine;
-    view.m_nSelStartCol = 2;
-    view.m_nSelEndCol = 4;
-    view.m_bHasSel = view.m_bSelDone = true;
+    view.m_sel.Select(2, 4);
     fixture.host.m_strFilter = QStringLiteral("keep");
     view.ApplyFilter(-1);
     QCOMPARE(view.GetRowCount(), 66);
     QCOMPARE(view.m_nSelRow, selRow);
     QCOMPARE(view.m_nTopRow, newTop);
-    QCOMPARE(view.m_bHasSel, keepsText);
-    QCOMPARE(view.m_nSelStartCol, keepsText ? 2 : -1);
+    QCOMPARE(view.m_sel.m_bHasSel, keepsText);
+    QCOMPARE(view.m_sel.m_nSelStartCol, keepsText ? 2 : -1);
 }
 
 // Under "even", line 91 (entry 30) shows on row 46, its entry from row 45,
@@ -169,16 +167,14 @@ void TestLogFilter::reapplyReadsTheShownLine()
     view.m_nTopRow = 40;
     view.m_nSelRow = 46;
     QCOMPARE(view.RowToLine(view.m_nSelRow), 91);
-    view.m_nSelStartCol = 2;
-    view.m_nSelEndCol = 5;
-    view.m_bHasSel = view.m_bSelDone = true;
+    view.m_sel.Select(2, 5);
     fixture.host.m_strFilter = text;
     view.ApplyFilter(-1);
     QCOMPARE(view.m_nSelRow, selRow);
     QCOMPARE(view.RowToLine(view.m_nSelRow), selLine);
     QCOMPARE(view.m_nTopRow, newTop);
-    QCOMPARE(view.m_bHasSel, keepsText);
-    QCOMPARE(view.m_nSelStartCol, keepsText ? 2 : -1);
+    QCOMPARE(view.m_sel.m_bHasSel, keepsText);
+    QCOMPARE(view.m_sel.m_nSelStartCol, keepsText ? 2 : -1);
 }
 
 void TestLogFilter::removeKeepsTheLine_data()
@@ -207,13 +203,13 @@ void TestLogFilter::removeKeepsTheLine()
     view.ApplyFilter(-1);
     view.m_nSelRow = selRow;
     view.m_nTopRow = top;
-    view.m_bHasSel = true;
-    view.m_nSelStartCol = view.m_nSelEndCol = 1;
+    view.m_sel.m_bHasSel = true;
+    view.m_sel.m_nSelStartCol = view.m_sel.m_nSelEndCol = 1;
     view.RemoveFilter();
     QCOMPARE(view.m_nSelRow, line);
     QCOMPARE(view.m_nTopRow, newTop);
     QCOMPARE(view.m_bFollow, follow);
-    QCOMPARE(view.m_bHasSel, !follow);
+    QCOMPARE(view.m_sel.m_bHasSel, !follow);
 }
 
 void TestLogFilter::appendedLines_data()

@@ -54,8 +54,8 @@ void TestLogMarks::scanOrders()
     for (int nRow : marks)
         view.Store().m_arrLines.SetFlag(nRow, CLineIndex::Marked, true);
     view.m_nSelRow = selRow;
-    view.m_nSelStartCol = 1;
-    view.m_bHasSel = true;
+    view.m_sel.m_nSelStartCol = 1;
+    view.m_sel.m_bHasSel = true;
     switch (EOp(op)) {
     case First:
         view.SelectMarkForward(true);
@@ -73,8 +73,8 @@ void TestLogMarks::scanOrders()
     const bool bFound = newSel != -2;
     QCOMPARE(view.m_nSelRow, bFound ? newSel : selRow);
     // A found mark selects the whole row: the next search starts afresh.
-    QCOMPARE(view.m_bHasSel, !bFound);
-    QCOMPARE(view.m_nSelStartCol, bFound ? -1 : 1);
+    QCOMPARE(view.m_sel.m_bHasSel, !bFound);
+    QCOMPARE(view.m_sel.m_nSelStartCol, bFound ? -1 : 1);
 }
 
 void TestLogMarks::foundRowIsBroughtIntoView_data()

@@ -17,9 +17,9 @@ const QByteArray kLog = "2021-01-01 alpha aa\n"
 
 QString Selection(const CLogView& view)
 {
-    if (!view.m_bHasSel)
+    if (!view.m_sel.m_bHasSel)
         return QStringLiteral("%1:-").arg(view.m_nSelRow);
-    return QStringLiteral("%1:%2-%3").arg(view.m_nSelRow).arg(view.m_nSelStartCol).arg(view.m_nSelEndCol);
+    return QStringLiteral("%1:%2-%3").arg(view.m_nSelRow).arg(view.m_sel.m_nSelStartCol).arg(view.m_sel.m_nSelEndCol);
 }
 
 } // namespace
@@ -102,16 +102,16 @@ void TestLogSearch::notFoundChangesNothing()
     view.SearchForward(true);
     QCOMPARE(Selection(view), QStringLiteral("2:11-15"));
     view.ScrollToRow(0);
-    const int nFound = view.m_nFoundEntry;
+    const int nFound = view.m_search.m_nFoundEntry;
     for (bool bText : {true, false}) {
         view.SearchForward(bText);
         view.SearchBackward(bText);
     }
     QCOMPARE(Selection(view), QStringLiteral("2:11-15"));
-    QCOMPARE(view.m_nFoundEntry, nFound);
+    QCOMPARE(view.m_search.m_nFoundEntry, nFound);
     QCOMPARE(view.m_nTopRow, 0);
-    QCOMPARE(view.m_arrMatchCols, QList<int>{11});
-    QCOMPARE(view.m_nMatchEntry, 2);
+    QCOMPARE(view.m_search.m_arrMatchCols, QList<int>{11});
+    QCOMPARE(view.m_search.m_nMatchEntry, 2);
 }
 
 void TestLogSearch::placesTheHit_data()
@@ -199,7 +199,7 @@ void TestLogSearch::findsNearTheEndOfALongLine()
     QCOMPARE(Selection(view), QStringLiteral("1:%1-%2").arg(nCol).arg(nCol + needle.size() - 1));
     QList<int> expected;
     CLineMatcher::FindMatchColumns(expected, strShown, needle);
-    QCOMPARE(view.m_arrMatchCols, expected);
+    QCOMPARE(view.m_search.m_arrMatchCols, expected);
     QVERIFY(fixture.prompter.m_asked.isEmpty());
 }
 
@@ -215,13 +215,13 @@ void TestLogSearch::escapeCancelsTheSearch()
     view.SearchForward(true);
     QCOMPARE(view.m_nSelRow, 0);
     QCOMPARE(view.m_nTopRow, 0);
-    QVERIFY(!view.m_bHasSel);
-    QCOMPARE(view.m_nSelStartCol, -1);
+    QVERIFY(!view.m_sel.m_bHasSel);
+    QCOMPARE(view.m_sel.m_nSelStartCol, -1);
     QVERIFY(fixture.prompter.m_asked.isEmpty());
     // Not cancelled, the same search finds it.
     view.SearchForward(true);
     QCOMPARE(view.m_nSelRow, 2);
-    QVERIFY(view.m_bHasSel);
+    QVERIFY(view.m_sel.m_bHasSel);
 }
 
 QTEST_MAIN(TestLogSearch)

@@ -19,19 +19,19 @@ void VerifyNoFileState(const CLogView& view)
     QCOMPARE(view.m_nTopRow, 0);
     QCOMPARE(view.m_nLeftCol, 0);
     QCOMPARE(view.m_nSelRow, -1);
-    QCOMPARE(view.m_nSelStartCol, -1);
-    QCOMPARE(view.m_nSelEndCol, -1);
-    QVERIFY(!view.m_bSelDone && !view.m_bHasSel && !view.m_bOtherEntry && !view.Rows().IsFiltered());
+    QCOMPARE(view.m_sel.m_nSelStartCol, -1);
+    QCOMPARE(view.m_sel.m_nSelEndCol, -1);
+    QVERIFY(!view.m_sel.m_bSelDone && !view.m_sel.m_bHasSel && !view.m_bOtherEntry && !view.Rows().IsFiltered());
     QVERIFY(view.m_bFollow);
     QCOMPARE(view.Store().m_nCurEntryStart, -1);
     QCOMPARE(view.Store().m_nCurEntryCont, -1);
-    QCOMPARE(view.m_nFoundEntry, -1);
-    QCOMPARE(view.m_nMatchEntry, -1);
+    QCOMPARE(view.m_search.m_nFoundEntry, -1);
+    QCOMPARE(view.m_search.m_nMatchEntry, -1);
     QCOMPARE(view.m_nStartMarker, -1);
     QCOMPARE(view.m_nMarkCount, 0);
     QCOMPARE(view.Store().m_arrLines.size(), 0);
     QCOMPARE(view.GetRowCount(), 0);
-    QVERIFY(view.Rows().FilteredLines().isEmpty() && view.m_arrMatchCols.isEmpty());
+    QVERIFY(view.Rows().FilteredLines().isEmpty() && view.m_search.m_arrMatchCols.isEmpty());
 }
 
 } // namespace
@@ -71,10 +71,9 @@ void TestLogView::stateAfterConstruction()
     QVERIFY(view.Store().m_strPath.isEmpty() && view.Store().m_strEntryTemplate.isEmpty());
     QCOMPARE(view.m_nMouseRow, 0);
     QVERIFY(!view.m_bRowDrag && !view.m_bShiftDown && !view.m_bMouseTracked && !view.m_bDblClick);
-    QCOMPARE(view.m_nMatchIndex, -1);
+    QCOMPARE(view.m_search.m_nMatchIndex, -1);
     QVERIFY(view.m_nCharWidth > 0 && view.m_nLineHeight > 0);
-    QCOMPARE(QList<int>({view.m_nxNumber, view.m_nxNumberEnd, view.m_nxMarks, view.m_nxMarksEnd, view.m_nxText}),
-             QList<int>({2, 54, 54, 76, 79}));
+    QCOMPARE(GutterEdges(view), QList<int>({2, 54, 54, 76, 79}));
     QVERIFY(QFontInfo(view.m_font).fixedPitch());
 }
 
@@ -86,20 +85,20 @@ void TestLogView::closeLogEmptiesTheView()
     QVERIFY(LoadAndWait(view, strPath));
     QVERIFY(view.Store().LineBufLen() > 0);
     view.m_nLeftCol = 3;
-    view.m_nSelStartCol = 1;
-    view.m_nSelEndCol = 2;
-    view.m_bSelDone = view.m_bHasSel = view.m_bOtherEntry = true;
+    view.m_sel.m_nSelStartCol = 1;
+    view.m_sel.m_nSelEndCol = 2;
+    view.m_sel.m_bSelDone = view.m_sel.m_bHasSel = view.m_bOtherEntry = true;
     view.m_bFollow = false;
-    view.m_nFoundEntry = view.m_nMatchEntry = view.m_nStartMarker = 0;
+    view.m_search.m_nFoundEntry = view.m_search.m_nMatchEntry = view.m_nStartMarker = 0;
     view.m_nMarkCount = 1;
     fixture.host.m_strFilter = QStringLiteral("a");
     view.ApplyFilter(-1);
     QVERIFY(view.Rows().IsFiltered());
-    view.m_arrMatchCols = {4};
+    view.m_search.m_arrMatchCols = {4};
     view.m_nMouseRow = 5;
-    view.m_nMatchIndex = 2;
+    view.m_search.m_nMatchIndex = 2;
     view.m_bShiftDown = view.m_bDblClick = true;
-    view.m_nxNumberEnd = view.m_nxMarks = 2;
+    view.m_gutter.m_nxNumberEnd = view.m_gutter.m_nxMarks = 2;
 
     view.CloseLog();
     VerifyNoFileState(view);
@@ -108,9 +107,9 @@ void TestLogView::closeLogEmptiesTheView()
     QCOMPARE(view.Store().m_strPath, strPath);
     // Mouse, keyboard and layout state belong to the window, not the file.
     QCOMPARE(view.m_nMouseRow, 5);
-    QCOMPARE(view.m_nMatchIndex, 2);
+    QCOMPARE(view.m_search.m_nMatchIndex, 2);
     QVERIFY(view.m_bShiftDown && view.m_bDblClick);
-    QCOMPARE(view.m_nxNumberEnd, 2);
+    QCOMPARE(view.m_gutter.m_nxNumberEnd, 2);
 
     // The unfinished line of the old file never reaches the next one.
     QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("next.log"), "2021-03-14 z\n")));
@@ -260,17 +259,16 @@ void TestLogView::selectLastRowOnEmptyLog()
     SViewFixture fixture;
     CLogView& view = fixture.view;
     view.m_nTopRow = 3;
-    view.m_nSelStartCol = view.m_nSelEndCol = 2;
-    view.m_bHasSel = view.m_bSelDone = true;
-    view.m_nFoundEntry = 1;
+    view.m_sel.Select(2, 2);
+    view.m_search.m_nFoundEntry = 1;
     view.SelectLastRow();
     QCOMPARE(view.m_nSelRow, -1);
     QCOMPARE(view.m_nTopRow, 0);
     QVERIFY(!view.m_bFollow);
-    QCOMPARE(view.m_nSelStartCol, -1);
-    QCOMPARE(view.m_nSelEndCol, -1);
-    QVERIFY(!view.m_bHasSel && !view.m_bSelDone);
-    QCOMPARE(view.m_nFoundEntry, -1);
+    QCOMPARE(view.m_sel.m_nSelStartCol, -1);
+    QCOMPARE(view.m_sel.m_nSelEndCol, -1);
+    QVERIFY(!view.m_sel.m_bHasSel && !view.m_sel.m_bSelDone);
+    QCOMPARE(view.m_search.m_nFoundEntry, -1);
 }
 
 // Qt bars take positions: n rows seen a page at a time end at n - page.

@@ -17,6 +17,12 @@ const QByteArray kLog = "2021-01-01 first entry text\n"
                         "2021-01-02 alpha beta gamma\n"
                         "2021-01-03 last\n";
 
+QString SelectedText(const CLogView& view, int nLine)
+{
+    const STextSelection& sel = view.m_sel;
+    return view.Store().LineText(nLine).mid(sel.m_nSelStartCol, sel.m_nSelEndCol - sel.m_nSelStartCol + 1);
+}
+
 } // namespace
 
 class TestLogViewMouse : public QObject
@@ -70,7 +76,7 @@ void TestLogViewMouse::cleanup()
 QPoint TestLogViewMouse::TextPoint(int nRow, int nCol) const
 {
     const CLogView& view = m_pFixture->view;
-    return {view.m_nxText + nCol * view.m_nCharWidth + view.m_nCharWidth / 2,
+    return {view.m_gutter.m_nxText + nCol * view.m_nCharWidth + view.m_nCharWidth / 2,
             (nRow - view.m_nTopRow) * view.m_nLineHeight + view.m_nLineHeight / 2};
 }
 
@@ -91,8 +97,8 @@ void TestLogViewMouse::clickSelectsTheRowOnly()
     CLogView& view = m_pFixture->view;
     QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(1, 4));
     QCOMPARE(view.m_nSelRow, 1);
-    QVERIFY(!view.m_bHasSel);
-    QCOMPARE(view.m_nSelStartCol, -1);
+    QVERIFY(!view.m_sel.m_bHasSel);
+    QCOMPARE(view.m_sel.m_nSelStartCol, -1);
     QVERIFY(m_pFixture->host.m_strSearch.isEmpty());
 }
 
@@ -113,25 +119,25 @@ void TestLogViewMouse::dragSelectsAndTakesOver()
     QFETCH(QString, selected);
     CLogView& view = m_pFixture->view;
     QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(3, from));
-    QVERIFY(view.m_bHasSel && !view.m_bSelDone);
+    QVERIFY(view.m_sel.m_bHasSel && !view.m_sel.m_bSelDone);
     QTest::mouseMove(Viewport(), TextPoint(3, to));
     QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(3, to));
     QCOMPARE(view.m_nSelRow, 3);
     if (selected.isEmpty()) {
-        QVERIFY(!view.m_bHasSel);
-        QCOMPARE(view.m_nFoundEntry, -1);
+        QVERIFY(!view.m_sel.m_bHasSel);
+        QCOMPARE(view.m_search.m_nFoundEntry, -1);
         QVERIFY(m_pFixture->host.m_strSearch.isEmpty());
         return;
     }
-    QVERIFY(view.m_bHasSel && view.m_bSelDone);
-    QCOMPARE(view.Store().LineText(3).mid(view.m_nSelStartCol, view.m_nSelEndCol - view.m_nSelStartCol + 1), selected);
+    QVERIFY(view.m_sel.m_bHasSel && view.m_sel.m_bSelDone);
+    QCOMPARE(SelectedText(view, 3), selected);
     QCOMPARE(m_pFixture->host.m_strSearch, selected);
     QVERIFY(m_pFixture->host.m_nSearchUpdates > 0);
     QVERIFY(m_pFixture->host.m_strPosition.isEmpty());
     // A following search goes on from the selected occurrence.
-    QCOMPARE(view.m_nFoundEntry, 3);
-    QCOMPARE(view.m_nMatchEntry, 3);
-    QCOMPARE(view.m_arrMatchCols.value(view.m_nMatchIndex), view.m_nSelStartCol);
+    QCOMPARE(view.m_search.m_nFoundEntry, 3);
+    QCOMPARE(view.m_search.m_nMatchEntry, 3);
+    QCOMPARE(view.m_search.m_arrMatchCols.value(view.m_search.m_nMatchIndex), view.m_sel.m_nSelStartCol);
 }
 
 void TestLogViewMouse::positionTakenWhenChecked()
@@ -173,9 +179,9 @@ void TestLogViewMouse::doubleClickSelectsAWord()
     CLogView& view = m_pFixture->view;
     DoubleClick(TextPoint(3, col));
     QCOMPARE(view.m_nSelRow, 3);
-    QVERIFY(view.m_bHasSel && view.m_bSelDone);
+    QVERIFY(view.m_sel.m_bHasSel && view.m_sel.m_bSelDone);
     QCOMPARE(m_pFixture->host.m_strSearch, word);
-    QCOMPARE(view.Store().LineText(3).mid(view.m_nSelStartCol, view.m_nSelEndCol - view.m_nSelStartCol + 1), word);
+    QCOMPARE(SelectedText(view, 3), word);
 }
 
 void TestLogViewMouse::shiftPress_data()
@@ -198,17 +204,17 @@ void TestLogViewMouse::shiftPress()
     QVERIFY(view.m_bShiftDown);
     QTest::mousePress(Viewport(), Qt::LeftButton, Qt::ShiftModifier, TextPoint(row, 22));
     QCOMPARE(view.m_nSelRow, row);
-    QCOMPARE(view.m_bHasSel, extends);
+    QCOMPARE(view.m_sel.m_bHasSel, extends);
     if (extends) {
-        QCOMPARE(view.m_nSelStartCol, 11);
-        QCOMPARE(view.m_nSelEndCol, 21);
+        QCOMPARE(view.m_sel.m_nSelStartCol, 11);
+        QCOMPARE(view.m_sel.m_nSelEndCol, 21);
     }
 }
 
 void TestLogViewMouse::marksColumnTogglesTheEntry()
 {
     CLogView& view = m_pFixture->view;
-    const int xMarks = view.m_nxMarks + 10;
+    const int xMarks = view.m_gutter.m_nxMarks + 10;
     QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, GutterPoint(2, xMarks));
     QVERIFY(view.Store().m_arrLines.HasFlag(0, CLineIndex::Marked));  // on the entry's first line
     QVERIFY(!view.Store().m_arrLines.HasFlag(2, CLineIndex::Marked));
@@ -224,7 +230,7 @@ void TestLogViewMouse::marksColumnTogglesTheEntry()
 void TestLogViewMouse::rightClickSetsTheStartMarkerOnce()
 {
     CLogView& view = m_pFixture->view;
-    const int xMarks = view.m_nxMarks + 10;
+    const int xMarks = view.m_gutter.m_nxMarks + 10;
     QTest::mouseClick(Viewport(), Qt::RightButton, Qt::NoModifier, TextPoint(1, 3));
     QCOMPARE(view.m_nStartMarker, -1);
     QTest::mouseClick(Viewport(), Qt::RightButton, Qt::NoModifier, GutterPoint(2, xMarks));
@@ -238,15 +244,12 @@ void TestLogViewMouse::rightClickSetsTheStartMarkerOnce()
 void TestLogViewMouse::doubleClickInNumbersTogglesThem()
 {
     CLogView& view = m_pFixture->view;
-    const auto layout = [&view] {
-        return QList<int>({view.m_nxNumber, view.m_nxNumberEnd, view.m_nxMarks, view.m_nxMarksEnd, view.m_nxText});
-    };
     DoubleClick(GutterPoint(1, 20));
-    QCOMPARE(layout(), QList<int>({2, 2, 2, 24, 27}));
+    QCOMPARE(GutterEdges(view), QList<int>({2, 2, 2, 24, 27}));
     QVERIFY(!view.m_bDblClick);  // the release that follows only cleared it
-    QVERIFY(!view.m_bHasSel);
+    QVERIFY(!view.m_sel.m_bHasSel);
     DoubleClick(GutterPoint(1, 1));
-    QCOMPARE(layout(), QList<int>({2, 54, 54, 76, 79}));
+    QCOMPARE(GutterEdges(view), QList<int>({2, 54, 54, 76, 79}));
 }
 
 void TestLogViewMouse::leaveDropsAnOpenSelection()
@@ -255,11 +258,11 @@ void TestLogViewMouse::leaveDropsAnOpenSelection()
     QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(3, 11));
     QTest::mouseMove(Viewport(), TextPoint(3, 14));
     QVERIFY(view.m_bMouseTracked);
-    QCOMPARE(view.m_nSelEndCol, 13);
+    QCOMPARE(view.m_sel.m_nSelEndCol, 13);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(Viewport(), &leave);
     QVERIFY(!view.m_bMouseTracked);
-    QVERIFY(!view.m_bHasSel);
+    QVERIFY(!view.m_sel.m_bHasSel);
     QCOMPARE(view.m_nSelRow, 3);
 }
 
@@ -269,7 +272,7 @@ void TestLogViewMouse::pressBelowTheLastRowDoesNothing()
     view.m_nSelRow = 2;
     DoubleClick(TextPoint(10, 3));
     QCOMPARE(view.m_nSelRow, 2);
-    QVERIFY(!view.m_bHasSel);
+    QVERIFY(!view.m_sel.m_bHasSel);
 }
 
 void TestLogViewMouse::selectsOnALongLine_data()
@@ -301,15 +304,15 @@ void TestLogViewMouse::selectsOnALongLine()
     DoubleClick(TextPoint(1, 5));
     const int nStart = int(strShown.lastIndexOf(u' ', nCol)) + 1;
     const int nEnd = int(strShown.indexOf(u' ', nCol));
-    QCOMPARE(view.m_nSelStartCol, nStart);
-    QCOMPARE(view.m_nSelEndCol, nEnd - 1);
+    QCOMPARE(view.m_sel.m_nSelStartCol, nStart);
+    QCOMPARE(view.m_sel.m_nSelEndCol, nEnd - 1);
     QVERIFY(m_pFixture->host.m_strSearch == strShown.sliced(nStart, nEnd - nStart));
 
     QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(1, 0));
     QTest::mouseMove(Viewport(), TextPoint(1, 4));
     QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(1, 4));
     QCOMPARE(m_pFixture->host.m_strSearch, strShown.sliced(nCol - 5, 4));
-    QCOMPARE(view.m_arrMatchCols.value(view.m_nMatchIndex), nCol - 5);
+    QCOMPARE(view.m_search.m_arrMatchCols.value(view.m_search.m_nMatchIndex), nCol - 5);
     QVERIFY(view.Store().m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
 }
 
@@ -344,8 +347,8 @@ void TestLogViewMouse::lineLongerThanTheColumnsRefuses()
     m_pFixture->host.m_strSearch = QStringLiteral("needle");
     view.SearchForward(true);
     QCOMPARE(view.m_nSelRow, 1);
-    QVERIFY(!view.m_bHasSel);
-    QCOMPARE(view.m_nSelStartCol, -1);
+    QVERIFY(!view.m_sel.m_bHasSel);
+    QCOMPARE(view.m_sel.m_nSelStartCol, -1);
     QCOMPARE(prompter.m_asked.size(), 1);
     QCOMPARE(prompter.m_asked[0].strKind, QStringLiteral("error"));
     QCOMPARE(prompter.m_asked[0].strText, strRefusal);
@@ -355,8 +358,8 @@ void TestLogViewMouse::lineLongerThanTheColumnsRefuses()
     const int nLeft = view.m_nLeftCol;
     QCOMPARE(nLeft, kLast - view.HPage() + 1);
     DoubleClick(TextPoint(1, kLast - 1 - nLeft));
-    QVERIFY(!view.m_bHasSel);
-    QCOMPARE(view.m_nSelStartCol, -1);
+    QVERIFY(!view.m_sel.m_bHasSel);
+    QCOMPARE(view.m_sel.m_nSelStartCol, -1);
     QCOMPARE(m_pFixture->host.m_strSearch, QStringLiteral("needle"));
     QCOMPARE(prompter.m_asked.size(), 2);
     QCOMPARE(prompter.m_asked[1].strText, strRefusal);

@@ -54,18 +54,18 @@ struct SPaintFixture
     QImage Grab() const { return view.viewport()->grab().toImage(); }
 
     int RowMid(int nScreenRow) const { return nScreenRow * view.m_nLineHeight + view.m_nLineHeight / 2; }
-    int CellX(int nCell) const { return view.m_nxText + nCell * view.m_nCharWidth; }
+    int CellX(int nCell) const { return view.m_gutter.m_nxText + nCell * view.m_nCharWidth; }
     QRect CellRect(int nCell, int nScreenRow) const
     {
         return QRect(CellX(nCell), nScreenRow * view.m_nLineHeight, view.m_nCharWidth, view.m_nLineHeight);
     }
     QRect TextRowRect(int nScreenRow) const
     {
-        return QRect(view.m_nxText, nScreenRow * view.m_nLineHeight, view.viewport()->width() - view.m_nxText,
-                     view.m_nLineHeight);
+        const int nxText = view.m_gutter.m_nxText;
+        return QRect(nxText, nScreenRow * view.m_nLineHeight, view.viewport()->width() - nxText, view.m_nLineHeight);
     }
 
-    void HideNumbers() { view.LayOutGutter(false); }
+    void HideNumbers() { view.m_gutter.LayOut(false); }
 };
 
 int CountColor(const QImage& image, const QRect& rect, const QColor& color)
@@ -181,23 +181,24 @@ void TestLogViewPaint::gutterLayout()
     if (!bNumbers)
         f.HideNumbers();
     const CLogView& v = f.view;
+    const SGutter& g = v.m_gutter;
     const QImage image = f.Grab();
     const int yRow = f.RowMid(0);
     const int yBelow = f.RowMid(8);  // below the last row
 
     for (const int y : {yRow, yBelow}) {
         QCOMPARE(image.pixelColor(0, y), kPage);
-        QCOMPARE(image.pixelColor(v.m_nxNumberEnd - 2, y), kPage);  // separator
-        QCOMPARE(image.pixelColor(v.m_nxNumberEnd - 1, y), kPage);
-        QCOMPARE(image.pixelColor(v.m_nxMarks, y), kGutter);
-        QCOMPARE(image.pixelColor(v.m_nxMarksEnd - 1, y), kGutter);
-        QCOMPARE(CountColor(image, QRect(v.m_nxMarksEnd, y, v.m_nxText - v.m_nxMarksEnd, 1), kPage),
-                 v.m_nxText - v.m_nxMarksEnd);
+        QCOMPARE(image.pixelColor(g.m_nxNumberEnd - 2, y), kPage);  // separator
+        QCOMPARE(image.pixelColor(g.m_nxNumberEnd - 1, y), kPage);
+        QCOMPARE(image.pixelColor(g.m_nxMarks, y), kGutter);
+        QCOMPARE(image.pixelColor(g.m_nxMarksEnd - 1, y), kGutter);
+        QCOMPARE(CountColor(image, QRect(g.m_nxMarksEnd, y, g.m_nxText - g.m_nxMarksEnd, 1), kPage),
+                 g.m_nxText - g.m_nxMarksEnd);
     }
     if (bNumbers)
-        QCOMPARE(image.pixelColor(v.m_nxNumber, yBelow), kGutter);
+        QCOMPARE(image.pixelColor(g.m_nxNumber, yBelow), kGutter);
 
-    const QRect numberArea(v.m_nxNumber, 0, v.m_nxNumberEnd - 2 - v.m_nxNumber, v.m_nLineHeight);
+    const QRect numberArea(g.m_nxNumber, 0, g.m_nxNumberEnd - 2 - g.m_nxNumber, v.m_nLineHeight);
     QCOMPARE(CountColor(image, numberArea, kWhite) > 0, bNumbers);
     QVERIFY(HasInk(image, f.CellRect(0, 0)));
     QVERIFY(!HasInk(image, f.TextRowRect(8)));
@@ -219,10 +220,11 @@ void TestLogViewPaint::lineNumberRightAligned()
     QFETCH(int, nDigits);
     SPaintFixture f(m_files.WriteLines(QStringLiteral("numbers.log"), 100));
     const CLogView& v = f.view;
+    const SGutter& g = v.m_gutter;
     f.view.m_nTopRow = nLineNumber - 1;
     const QImage image = f.Grab();
-    const int nArea = v.m_nxNumberEnd - 2 - v.m_nxNumber;
-    const QRect row(0, 0, v.m_nxText, v.m_nLineHeight);
+    const int nArea = g.m_nxNumberEnd - 2 - g.m_nxNumber;
+    const QRect row(0, 0, g.m_nxText, v.m_nLineHeight);
     int nLeft = INT_MAX;
     int nRight = -1;
     for (int y = row.top(); y <= row.bottom(); ++y) {
@@ -234,8 +236,8 @@ void TestLogViewPaint::lineNumberRightAligned()
         }
     }
     QVERIFY(nRight >= 0);
-    QVERIFY2(nRight < v.m_nxNumberEnd - 2, qPrintable(QString::number(nRight)));
-    const int nFirstDigitCell = v.m_nxNumber + nArea * (7 - nDigits) / 7;
+    QVERIFY2(nRight < g.m_nxNumberEnd - 2, qPrintable(QString::number(nRight)));
+    const int nFirstDigitCell = g.m_nxNumber + nArea * (7 - nDigits) / 7;
     const int nCell = nArea / 7;
     QVERIFY2(nLeft >= nFirstDigitCell - 1 && nLeft < nFirstDigitCell + nCell, qPrintable(QString::number(nLeft)));
 }
@@ -246,25 +248,26 @@ void TestLogViewPaint::lineNumbersPastSevenDigits()
 {
     SPaintFixture f(m_files.Write(QStringLiteral("many.log"), QByteArray(10'000'100, '\n')));
     CLogView& v = f.view;
-    const QList<int> shift({v.m_nxNumberEnd - 54, v.m_nxMarks - 54, v.m_nxMarksEnd - 76, v.m_nxText - 79});
+    const SGutter& g = v.m_gutter;
+    const QList<int> shift({g.m_nxNumberEnd - 54, g.m_nxMarks - 54, g.m_nxMarksEnd - 76, g.m_nxText - 79});
     QVERIFY2(shift.at(0) > 0, qPrintable(QString::number(shift.at(0))));
     QCOMPARE(shift, QList<int>(4, shift.at(0)));
 
     v.m_nTopRow = 10'000'089;  // lines 10,000,090 and 10,000,091 on top
     const QImage image = f.Grab();
-    const int nArea = v.m_nxNumberEnd - 2 - v.m_nxNumber;
+    const int nArea = g.m_nxNumberEnd - 2 - g.m_nxNumber;
     const auto numberCells = [&](int nScreenRow) {
-        return image.copy(v.m_nxNumber, nScreenRow * v.m_nLineHeight, nArea, v.m_nLineHeight);
+        return image.copy(g.m_nxNumber, nScreenRow * v.m_nLineHeight, nArea, v.m_nLineHeight);
     };
     QVERIFY(numberCells(0) != numberCells(1));
     // All eight places are written, the first one too.
-    QVERIFY(CountColor(image, QRect(v.m_nxNumber, 0, nArea / 8, v.m_nLineHeight), kWhite) > 0);
-    QCOMPARE(CountColor(image, QRect(v.m_nxNumberEnd - 2, 0, v.m_nxText - v.m_nxNumberEnd + 2, v.m_nLineHeight),
+    QVERIFY(CountColor(image, QRect(g.m_nxNumber, 0, nArea / 8, v.m_nLineHeight), kWhite) > 0);
+    QCOMPARE(CountColor(image, QRect(g.m_nxNumberEnd - 2, 0, g.m_nxText - g.m_nxNumberEnd + 2, v.m_nLineHeight),
                         kWhite),
              0);
 
     v.CloseLog();
-    QCOMPARE(QList<int>({v.m_nxNumberEnd, v.m_nxMarks, v.m_nxMarksEnd, v.m_nxText}), QList<int>({54, 54, 76, 79}));
+    QCOMPARE(GutterEdges(v), QList<int>({2, 54, 54, 76, 79}));
 }
 
 void TestLogViewPaint::selectedEntry_data()
@@ -284,6 +287,7 @@ void TestLogViewPaint::selectedEntry()
     QFETCH(int, nSelRow);
     SPaintFixture f(EntriesLog());
     CLogView& v = f.view;
+    const SGutter& g = v.m_gutter;
     v.m_nTopRow = nTopRow;
     v.m_nSelRow = nSelRow;
     const QImage image = f.Grab();
@@ -299,17 +303,17 @@ void TestLogViewPaint::selectedEntry()
         QCOMPARE(image.pixelColor(nWidth - 3, y), bInEntry ? kSelectedEntry : kPage);
         QCOMPARE(image.pixelColor(0, y) == kBlue, bInEntry);
         QCOMPARE(image.pixelColor(nWidth - 1, y) == kBlue, bInEntry);
-        QCOMPARE(image.pixelColor(v.m_nxMarks + 1, y), kGutter);
+        QCOMPARE(image.pixelColor(g.m_nxMarks + 1, y), kGutter);
     }
     if (yTop >= 0) {
         QCOMPARE(image.pixelColor(nWidth / 2, yTop), kBlue);
-        QCOMPARE(image.pixelColor(v.m_nxMarks + 1, yTop), kBlue);
+        QCOMPARE(image.pixelColor(g.m_nxMarks + 1, yTop), kBlue);
     }
     if (yTop >= 1)
         QVERIFY(image.pixelColor(nWidth / 2, yTop - 1) != kBlue);
     QVERIFY(image.pixelColor(nWidth / 2, qMax(0, yTop) + 1) != kBlue);
     QCOMPARE(image.pixelColor(nWidth / 2, yBottomLine), kBlue);
-    QCOMPARE(image.pixelColor(v.m_nxMarks + 1, yBottomLine), kBlue);
+    QCOMPARE(image.pixelColor(g.m_nxMarks + 1, yBottomLine), kBlue);
     QVERIFY(image.pixelColor(nWidth / 2, yBottomLine + 1) != kBlue);
     QVERIFY(image.pixelColor(nWidth / 2, yBottomLine - 1) != kBlue);
 }
@@ -337,12 +341,13 @@ void TestLogViewPaint::marks()
     QFETCH(bool, bTall);
     SPaintFixture f(EntriesLog());
     CLogView& v = f.view;
+    const SGutter& g = v.m_gutter;
     if (nMarkedLine >= 0)
         v.Store().m_arrLines.SetFlag(nMarkedLine, CLineIndex::Marked, true);
     v.m_nTopRow = nTopRow;
     const QImage image = f.Grab();
-    const int xInner = v.m_nxMarks + 10;
-    const int xOuterOnly = v.m_nxMarks + 4;
+    const int xInner = g.m_nxMarks + 10;
+    const int xOuterOnly = g.m_nxMarks + 4;
 
     for (int r = 0; r < 10; ++r) {
         const bool bMarked = r >= nFirstScreenRow && r <= nLastScreenRow;
@@ -377,6 +382,7 @@ void TestLogViewPaint::startMarker()
     QFETCH(int, nFirstScreenRow);
     SPaintFixture f(EntriesLog());
     CLogView& v = f.view;
+    const SGutter& g = v.m_gutter;
     v.m_nStartMarker = nStartMarker;
     v.m_nTopRow = nTopRow;
     const QImage image = f.Grab();
@@ -384,11 +390,11 @@ void TestLogViewPaint::startMarker()
 
     for (int r = 0; r < 10; ++r) {
         const bool bBar = nFirstScreenRow >= 0 && r >= nFirstScreenRow && r <= nLastScreenRow;
-        QCOMPARE(image.pixelColor(v.m_nxMarks + 18, f.RowMid(r)) == kRed, bBar);
-        QCOMPARE(image.pixelColor(v.m_nxMarks + 19, f.RowMid(r)) == kRed, bBar);
+        QCOMPARE(image.pixelColor(g.m_nxMarks + 18, f.RowMid(r)) == kRed, bBar);
+        QCOMPARE(image.pixelColor(g.m_nxMarks + 19, f.RowMid(r)) == kRed, bBar);
     }
-    QCOMPARE(image.pixelColor(v.m_nxMarks + 17, f.RowMid(nLastScreenRow)), kGutter);
-    QCOMPARE(image.pixelColor(v.m_nxMarks + 20, f.RowMid(nLastScreenRow)), kGutter);
+    QCOMPARE(image.pixelColor(g.m_nxMarks + 17, f.RowMid(nLastScreenRow)), kGutter);
+    QCOMPARE(image.pixelColor(g.m_nxMarks + 20, f.RowMid(nLastScreenRow)), kGutter);
 }
 
 void TestLogViewPaint::hoverBar_data()
@@ -412,15 +418,16 @@ void TestLogViewPaint::hoverBar()
     QFETCH(bool, bBar);
     SPaintFixture f(EntriesLog());
     CLogView& v = f.view;
+    const SGutter& g = v.m_gutter;
     if (!bNumbers)
         f.HideNumbers();
     v.m_bMouseTracked = bTracked;
     v.m_nMouseRow = nMouseRow;
-    v.m_ptMouse = QPoint(v.m_nxText + 5, f.RowMid(nMouseRow));
+    v.m_ptMouse = QPoint(g.m_nxText + 5, f.RowMid(nMouseRow));
     const QImage image = f.Grab();
     const int nLh = v.m_nLineHeight;
-    const QRect separator(v.m_nxNumberEnd - 2, 0, 2, image.height());
-    const QRect bar(v.m_nxNumberEnd - 2, nMouseRow * nLh + 2, 2, nLh - 3);
+    const QRect separator(g.m_nxNumberEnd - 2, 0, 2, image.height());
+    const QRect bar(g.m_nxNumberEnd - 2, nMouseRow * nLh + 2, 2, nLh - 3);
 
     QCOMPARE(CountColor(image, separator, kBlack), bBar ? bar.width() * bar.height() : 0);
     if (bBar)
@@ -457,9 +464,9 @@ void TestLogViewPaint::textSelection()
     CLogView& v = f.view;
     v.m_nSelRow = 0;
     v.m_nLeftCol = nLeftCol;
-    v.m_nSelStartCol = nSelStart;
-    v.m_nSelEndCol = nSelEnd;
-    v.m_bHasSel = bHasSel;
+    v.m_sel.m_nSelStartCol = nSelStart;
+    v.m_sel.m_nSelEndCol = nSelEnd;
+    v.m_sel.m_bHasSel = bHasSel;
     const QImage image = f.Grab();
     const QColor highlight = v.palette().color(QPalette::Active, QPalette::Highlight);
 
@@ -578,15 +585,16 @@ void TestLogViewPaint::emptyView()
 {
     SPaintFixture f(EntriesLog());
     CLogView& v = f.view;
+    const SGutter& g = v.m_gutter;
     v.m_bMouseTracked = true;
-    v.m_ptMouse = QPoint(v.m_nxText + 5, 5);
+    v.m_ptMouse = QPoint(g.m_nxText + 5, 5);
     v.CloseLog();
     v.m_bFollow = false;
     f.host.m_strStatus = QStringLiteral("stale");
     const QImage image = f.Grab();
     QVERIFY(v.m_bFollow);
     QCOMPARE(f.host.m_strStatus, QString());
-    const int nGutter = v.m_nxMarksEnd - v.m_nxNumber;
+    const int nGutter = g.m_nxMarksEnd - g.m_nxNumber;
     const int nSeparator = 2;
     QCOMPARE(CountColor(image, image.rect(), kGutter), (nGutter - nSeparator) * image.height());
     QCOMPARE(CountColor(image, image.rect(), kPage), image.width() * image.height() - CountColor(image, image.rect(), kGutter));

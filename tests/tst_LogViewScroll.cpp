@@ -104,7 +104,7 @@ void TestLogViewScroll::horizontalCodes()
     CLogView& view = fixture.view;
     QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("h.log"), 50)));
     view.m_nCharWidth = 10;
-    view.resize(view.width() + view.m_nxText + 205 - view.viewport()->width(), view.height());
+    view.resize(view.width() + view.m_gutter.m_nxText + 205 - view.viewport()->width(), view.height());
     QCOMPARE(view.HPage(), 21);
     view.Store().m_nMaxLineLen = 100;
     view.m_nLeftCol = left;

@@ -286,7 +286,7 @@ void TestTarnwellDlg::f1ShowsTheAboutBox()
 QPoint TestTarnwellDlg::MarksPoint(int nRow) const
 {
     const CLogView& view = m_pDlg->m_wndLogView;
-    return QPoint(view.m_nxMarks + 10, (nRow - view.m_nTopRow) * view.m_nLineHeight + view.m_nLineHeight / 2);
+    return QPoint(view.m_gutter.m_nxMarks + 10, (nRow - view.m_nTopRow) * view.m_nLineHeight + view.m_nLineHeight / 2);
 }
 
 QList<int> TestTarnwellDlg::EnabledControls()
@@ -393,10 +393,10 @@ void TestTarnwellDlg::commandsReachTheView()
     dlg.OpenLog(m_strLogA);
     WaitLoaded(dlg.m_wndLogView);
     QCOMPARE(view.m_nSelRow, 39);
-    view.m_nSelStartCol = 3;
+    view.m_sel.m_nSelStartCol = 3;
     dlg.m_btnLogTop.click();
     QCOMPARE(view.m_nSelRow, 0);
-    QCOMPARE(view.m_nSelStartCol, -1);
+    QCOMPARE(view.m_sel.m_nSelStartCol, -1);
     QCOMPARE(view.m_nTopRow, 0);
     QVERIFY(!view.m_bFollow);
 

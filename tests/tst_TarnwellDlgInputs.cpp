@@ -145,18 +145,15 @@ void TestTarnwellDlgInputs::characterResetsTheSearch()
     CLogView& view = Dlg().m_wndLogView;
     Dlg().m_editSearch.setText(QStringLiteral("line"));
     view.m_nSelRow = 5;
-    view.m_nSelStartCol = 20;
-    view.m_nSelEndCol = 23;
-    view.m_bSelDone = true;
-    view.m_bHasSel = true;
-    view.m_nFoundEntry = 5;
+    view.m_sel.Select(20, 23);
+    view.m_search.m_nFoundEntry = 5;
     QTest::keyClick(&Dlg().m_editSearch, Qt::Key(nKey));
     QCOMPARE(view.m_nSelRow, 5);
-    QCOMPARE(view.m_nSelStartCol, bResets ? -1 : 20);
-    QCOMPARE(view.m_nSelEndCol, bResets ? -1 : 23);
-    QCOMPARE(view.m_bSelDone, !bResets);
-    QCOMPARE(view.m_bHasSel, !bResets);
-    QCOMPARE(view.m_nFoundEntry, bResets ? -1 : 5);
+    QCOMPARE(view.m_sel.m_nSelStartCol, bResets ? -1 : 20);
+    QCOMPARE(view.m_sel.m_nSelEndCol, bResets ? -1 : 23);
+    QCOMPARE(view.m_sel.m_bSelDone, !bResets);
+    QCOMPARE(view.m_sel.m_bHasSel, !bResets);
+    QCOMPARE(view.m_search.m_nFoundEntry, bResets ? -1 : 5);
 }
 
 void TestTarnwellDlgInputs::enterReleaseSearchesForward_data()

@@ -100,7 +100,7 @@ void TestTarnwellDlgSettings::saveAndReload()
     QCOMPARE(dlg.m_btnSettingLoad.isEnabled(), !strText.isEmpty());
 
     Input(dlg, QStringLiteral("other"), QString());
-    dlg.m_wndLogView.m_nSelStartCol = 2;
+    dlg.m_wndLogView.m_sel.m_nSelStartCol = 2;
     // Reached also after an empty save, as when another copy saved it.
     dlg.m_btnSettingLoad.setEnabled(true);
     dlg.m_btnSettingLoad.click();
@@ -109,7 +109,7 @@ void TestTarnwellDlgSettings::saveAndReload()
     QCOMPARE(dlg.m_chkPosition.isChecked(), nOffset >= 0);
     QCOMPARE(dlg.m_editPosition.isEnabled(), nOffset >= 0);
     QCOMPARE(dlg.m_btnSearchNext.isEnabled(), SearchText::HasText(strText));
-    QCOMPARE(dlg.m_wndLogView.m_nSelStartCol, -1);
+    QCOMPARE(dlg.m_wndLogView.m_sel.m_nSelStartCol, -1);
     QVERIFY(!dlg.m_bFilterActive);
 
     // A later run finds the text stored.

@@ -173,14 +173,9 @@ void CLogView::ForgetFile()
     m_nTopRow = 0;
     m_nLeftCol = 0;
     m_nSelRow = -1;
-    m_nSelStartCol = -1;
-    m_nSelEndCol = -1;
-    m_bSelDone = false;
-    m_bHasSel = false;
+    m_sel.Clear();
     m_bFollow = true;
-    m_nFoundEntry = -1;
-    m_nMatchEntry = -1;
-    m_arrMatchCols = QList<int>();
+    m_search.ForgetFile();
     m_nMarkCount = 0;
     m_bOtherEntry = false;
     m_nStartMarker = -1;

@@ -3,12 +3,14 @@
 #include "logstore/LogStore.h"
 #include "logstore/StoreLoader.h"
 #include "search/FilteredRows.h"
+#include "view/Gutter.h"
 #include "view/ScanRunner.h"
+#include "view/SearchCursor.h"
+#include "view/TextSelection.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QFont>
-#include <QList>
 
 #include <functional>
 #include <memory>
@@ -67,40 +69,30 @@ public:
     void Repaint();
     void UpdateVScrollBar();
     void UpdateHScrollBar();
-    // Lays the gutter out: the line numbers when shown, the marks, the text.
-    void LayOutGutter(bool bNumbers);
-    bool AreNumbersShown() const { return m_nxNumberEnd > m_nxNumber; }
+    // Hit test of a client point: its row (which may lie past the rows)
+    // and its text column (negative left of the text).
+    int HitRow(int y) const;
+    bool IsOnRow(int nRow) const;
+    int HitColumn(int x) const;
 
     int m_nTopRow = 0;
     int m_nLeftCol = 0;
     int m_nSelRow = -1;
-    int m_nSelStartCol = -1;
-    int m_nSelEndCol = -1;
+    STextSelection m_sel;
     int m_nMouseRow = 0;
-    bool m_bSelDone = false;
-    bool m_bHasSel = false;
     bool m_bRowDrag = false;
     bool m_bOtherEntry = false;
     bool m_bFollow = true;
     int m_nStartMarker = -1;
     bool m_bShiftDown = false;
     bool m_bMouseTracked = false;
-    int m_nMatchIndex = -1;
-    int m_nMatchEntry = -1;
-    int m_nFoundEntry = -1;
+    SSearchCursor m_search;
     int m_nMarkCount = 0;
     bool m_bDblClick = false;
     int m_nCharWidth = 0;
     int m_nLineHeight = 0;
-    int m_nxNumber = 2;
-    int m_nxNumberEnd = 54;
-    int m_nxMarks = 54;
-    int m_nxMarksEnd = 76;
-    int m_nxText = 79;
-    // Places of the line-number column: seven, more for larger files.
-    int m_nNumberDigits = 7;
+    SGutter m_gutter;
     QFont m_font;
-    QList<int> m_arrMatchCols;
     // Last pointer position over the view, for the status line.
     QPoint m_ptMouse;
 
@@ -146,10 +138,6 @@ protected:
     bool viewportEvent(QEvent* pEvent) override;
 
 private:
-    // Hit test of a client point.
-    int HitRow(int y) const;
-    bool IsOnRow(int nRow) const;
-    int HitColumn(int x) const;
     int RowEntryKey(int nRow) const;
     int RowTextLength(int nRow) const;
 

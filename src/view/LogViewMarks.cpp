@@ -1,5 +1,7 @@
 #include "view/LogView.h"
 
+#include "view/WrapAround.h"
+
 void CLogView::ShowStartMarker()
 {
     // Rows show lines in file order: the first row at or after the marked
@@ -49,24 +51,17 @@ void CLogView::SelectMark(bool bFromEnd, bool bForward)
     const int nSel = m_nSelRow;
     if (nSel < 0 || nSel >= nRows)
         return;
-    const int nStep = bForward ? 1 : -1;
-    const int nWrapStart = bForward ? 0 : nRows - 1;
+    const auto markedBetween = [this, bForward](int nFirst, int nLast) {
+        const int nStep = bForward ? 1 : -1;
+        for (int r = nFirst; r != nLast + nStep; r += nStep)
+            if (IsRowMarked(r))
+                return r;
+        return -1;
+    };
     // From an end every row is examined; from the selection, every row but
-    // the selected one, wrapping around unless the selection is at the end.
-    int nFound = -1;
-    if (bFromEnd) {
-        for (int r = nWrapStart; r >= 0 && r < nRows && nFound < 0; r += nStep)
-            if (IsRowMarked(r))
-                nFound = r;
-    } else {
-        for (int r = nSel + nStep; r >= 0 && r < nRows && nFound < 0; r += nStep)
-            if (IsRowMarked(r))
-                nFound = r;
-        if (nFound < 0 && nSel != nWrapStart)
-            for (int r = nWrapStart; r != nSel && nFound < 0; r += nStep)
-                if (IsRowMarked(r))
-                    nFound = r;
-    }
+    // the selected one.
+    const int nFound = bFromEnd ? markedBetween(bForward ? 0 : nRows - 1, bForward ? nRows - 1 : 0)
+                                : FindWrappingAround(nSel, nRows, bForward, markedBetween);
     if (nFound < 0)
         return;
     m_nSelRow = nFound;

@@ -51,7 +51,7 @@ bool CLogView::IsOnRow(int nRow) const
 
 int CLogView::HitColumn(int x) const
 {
-    return (x - m_nxText) / m_nCharWidth + m_nLeftCol;
+    return (x - m_gutter.m_nxText) / m_nCharWidth + m_nLeftCol;
 }
 
 int CLogView::RowEntryKey(int nRow) const
@@ -69,26 +69,27 @@ int CLogView::RowTextLength(int nRow) const
 void CLogView::TakeOverSelection()
 {
     const int nLine = IsOnRow(m_nSelRow) ? RowToLine(m_nSelRow) : -1;
-    const int nSelCols = m_nSelEndCol - m_nSelStartCol + 1;
-    const QString strSel = nLine >= 0 && m_nSelStartCol >= 0 && nSelCols > 0
-        ? m_store.LineTextSlice(nLine, m_nSelStartCol, nSelCols).strText
+    const int nSelCols = m_sel.m_nSelEndCol - m_sel.m_nSelStartCol + 1;
+    const QString strSel = nLine >= 0 && m_sel.m_nSelStartCol >= 0 && nSelCols > 0
+        ? m_store.LineTextSlice(nLine, m_sel.m_nSelStartCol, nSelCols).strText
         : QString();
     if (!strSel.isEmpty()) {
         m_host.SetSearchText(strSel);
         m_host.UpdateSearchControls();
         if (m_host.IsPositionChecked())
-            m_host.SetPositionText(QString::number(m_nSelStartCol + 1));
+            m_host.SetPositionText(QString::number(m_sel.m_nSelStartCol + 1));
     }
-    m_bSelDone = true;
+    m_sel.m_bSelDone = true;
     // An empty selection holds no occurrence.
+    QList<int>& arrMatchCols = m_search.m_arrMatchCols;
     if (strSel.isEmpty())
-        m_arrMatchCols.clear();
+        arrMatchCols.clear();
     else
-        CLineMatcher::FindMatchColumns(m_arrMatchCols, m_store, nLine, strSel);
-    m_nMatchEntry = m_nFoundEntry = RowEntryKey(m_nSelRow);
-    m_nMatchIndex = int(m_arrMatchCols.indexOf(m_nSelStartCol));
-    if (m_nMatchIndex < 0)
-        m_nMatchIndex = int(m_arrMatchCols.size());
+        CLineMatcher::FindMatchColumns(arrMatchCols, m_store, nLine, strSel);
+    m_search.m_nMatchEntry = m_search.m_nFoundEntry = RowEntryKey(m_nSelRow);
+    m_search.m_nMatchIndex = int(arrMatchCols.indexOf(m_sel.m_nSelStartCol));
+    if (m_search.m_nMatchIndex < 0)
+        m_search.m_nMatchIndex = int(arrMatchCols.size());
 }
 
 void CLogView::mousePressEvent(QMouseEvent* pEvent)
@@ -100,18 +101,18 @@ void CLogView::mousePressEvent(QMouseEvent* pEvent)
         return;
     // With no row selected before, the pressed row is another entry.
     m_bOtherEntry = RowEntryKey(nRow) != RowEntryKey(m_nSelRow) || !IsOnRow(m_nSelRow);
-    if (pt.x() >= m_nxMarksEnd) {
+    if (m_gutter.IsRightOfMarks(pt.x())) {
         const int nPrevRow = m_nSelRow;
         m_nSelRow = nRow;
-        m_bSelDone = false;
+        m_sel.m_bSelDone = false;
         if (!m_bShiftDown) {
-            m_nSelStartCol = HitColumn(pt.x());
-            m_nSelEndCol = -1;
-            m_bHasSel = true;
+            m_sel.m_nSelStartCol = HitColumn(pt.x());
+            m_sel.m_nSelEndCol = -1;
+            m_sel.m_bHasSel = true;
             setFocus();
         } else if (!m_bOtherEntry) {
-            m_bHasSel = true;
-            m_nSelEndCol = qMin(HitColumn(pt.x()), RowTextLength(nPrevRow)) - 1;
+            m_sel.m_bHasSel = true;
+            m_sel.m_nSelEndCol = qMin(HitColumn(pt.x()), RowTextLength(nPrevRow)) - 1;
         } else {
             ClearTextSelection();
         }
@@ -129,16 +130,16 @@ void CLogView::mouseMoveEvent(QMouseEvent* pEvent)
     const QPoint pt = pEvent->position().toPoint();
     m_bMouseTracked = true;
     m_ptMouse = pt;
-    m_nMouseRow = pt.y() / m_nLineHeight;
-    if ((m_bHasSel && !m_bSelDone) || m_bRowDrag) {
-        if (m_bRowDrag && pt.x() >= m_nxMarksEnd) {
-            m_bHasSel = true;
-            m_bSelDone = false;
-            m_nSelStartCol = 0;
+    m_nMouseRow = HitRow(pt.y()) - m_nTopRow;
+    if (m_sel.IsBeingDragged() || m_bRowDrag) {
+        if (m_bRowDrag && m_gutter.IsRightOfMarks(pt.x())) {
+            m_sel.m_bHasSel = true;
+            m_sel.m_bSelDone = false;
+            m_sel.m_nSelStartCol = 0;
             m_bRowDrag = false;
         }
-        if (pt.x() >= m_nxMarksEnd)
-            m_nSelEndCol = qMin(HitColumn(pt.x()) - 1, RowTextLength(m_nSelRow) - 1);
+        if (m_gutter.IsRightOfMarks(pt.x()))
+            m_sel.m_nSelEndCol = qMin(HitColumn(pt.x()) - 1, RowTextLength(m_nSelRow) - 1);
     }
     Repaint();
     pEvent->accept();
@@ -161,18 +162,18 @@ void CLogView::OnLeftRelease(const QPoint& pt)
     if (m_bDblClick) {
         m_bDblClick = false;
         ClearTextSelection();
-    } else if (m_bHasSel && !m_bSelDone) {
-        m_nSelEndCol = qMin(HitColumn(pt.x()), RowTextLength(m_nSelRow)) - 1;
-        if (pt.x() >= m_nxMarksEnd) {
-            if (m_nSelEndCol < m_nSelStartCol) {
+    } else if (m_sel.IsBeingDragged()) {
+        m_sel.m_nSelEndCol = qMin(HitColumn(pt.x()), RowTextLength(m_nSelRow)) - 1;
+        if (m_gutter.IsRightOfMarks(pt.x())) {
+            if (m_sel.m_nSelEndCol < m_sel.m_nSelStartCol) {
                 ClearTextSelection();
             } else {
-                if (m_nSelStartCol == -1)
-                    m_nSelStartCol = 0;
+                if (m_sel.m_nSelStartCol == -1)
+                    m_sel.m_nSelStartCol = 0;
                 TakeOverSelection();
             }
         }
-    } else if (m_nxMarks <= pt.x() && pt.x() < m_nxMarksEnd) {
+    } else if (m_gutter.IsInMarks(pt.x())) {
         const int nRow = HitRow(pt.y());
         if (m_bOtherEntry) {
             ClearTextSelection();
@@ -194,7 +195,7 @@ void CLogView::ToggleMark(int nLine)
 
 void CLogView::OnRightRelease(const QPoint& pt)
 {
-    if (m_nxMarks <= pt.x() && pt.x() < m_nxMarksEnd) {
+    if (m_gutter.IsInMarks(pt.x())) {
         if (m_bOtherEntry)
             ClearTextSelection();
         const int nRow = HitRow(pt.y());
@@ -216,10 +217,10 @@ void CLogView::mouseDoubleClickEvent(QMouseEvent* pEvent)
         return;
     m_nSelRow = nRow;
     const int nCol = HitColumn(pt.x());
-    if (pt.x() >= m_nxMarksEnd && nCol >= 0 && nCol < RowTextLength(nRow)) {
+    if (m_gutter.IsRightOfMarks(pt.x()) && nCol >= 0 && nCol < RowTextLength(nRow)) {
         SelectWordAt(nCol);
-    } else if (pt.x() < m_nxNumberEnd) {
-        LayOutGutter(!AreNumbersShown());
+    } else if (m_gutter.IsInNumbers(pt.x())) {
+        m_gutter.LayOut(!m_gutter.AreNumbersShown());
         m_bDblClick = true;
     }
 }
@@ -240,9 +241,9 @@ void CLogView::SelectWordAt(int nCol)
         TellPastLastColumn();
         return;
     }
-    m_nSelStartCol = bOnSpace ? nCol + 1 : SpaceBefore(m_store, nLine, nCol) + 1;
-    m_nSelEndCol = int(nEnd) - 1;
-    m_bHasSel = true;
+    m_sel.m_nSelStartCol = bOnSpace ? nCol + 1 : SpaceBefore(m_store, nLine, nCol) + 1;
+    m_sel.m_nSelEndCol = int(nEnd) - 1;
+    m_sel.m_bHasSel = true;
     TakeOverSelection();
 }
 
@@ -250,7 +251,7 @@ bool CLogView::viewportEvent(QEvent* pEvent)
 {
     const auto lock = LockWhileLoading();
     if (pEvent->type() == QEvent::Leave) {
-        if (m_bHasSel && !m_bSelDone)
+        if (m_sel.IsBeingDragged())
             ClearTextSelection();
         m_bMouseTracked = false;
         Repaint();

@@ -72,15 +72,16 @@ CLogViewPainter::SResult CLogViewPainter::Paint(const QRect& area)
     const int nLineHeight = v.m_nLineHeight;
     m_nRight = area.x() + area.width();
     m_nBottom = area.y() + area.height();
-    m_nVisibleCols = m_nRight > v.m_nxText ? (m_nRight - v.m_nxText + v.m_nCharWidth - 1) / v.m_nCharWidth : 0;
+    const SGutter& g = v.m_gutter;
+    m_nVisibleCols = m_nRight > g.m_nxText ? (m_nRight - g.m_nxText + v.m_nCharWidth - 1) / v.m_nCharWidth : 0;
     // The system's selection colour, whether or not the window is active.
     const QColor highlight = v.palette().color(QPalette::Active, QPalette::Highlight);
 
     m_painter.begin(v.viewport());
     m_painter.setFont(v.m_font);
     Fill(0, 0, m_nRight, m_nBottom, kPage);
-    Fill(v.m_nxNumber, 0, v.m_nxMarksEnd, m_nBottom, kGutter);
-    Fill(v.m_nxNumberEnd - 2, 0, v.m_nxNumberEnd, m_nBottom, kPage);
+    Fill(g.m_nxNumber, 0, g.m_nxMarksEnd, m_nBottom, kGutter);
+    Fill(g.m_nxNumberEnd - 2, 0, g.m_nxNumberEnd, m_nBottom, kPage);
 
     const int nRows = v.GetRowCount();
     int r = v.m_nTopRow;
@@ -108,8 +109,8 @@ CLogViewPainter::SResult CLogViewPainter::Paint(const QRect& area)
         const QColor& back = nSelTop <= y && y <= nSelBottom - nLineHeight ? kSelectedEntry : kPage;
         const CLogStore::STextSlice visible = VisibleText(nLine);
         if (visible.nLength > v.m_nLeftCol)
-            DrawCells(v.m_nxText, y, visible.strText, v.m_nCharWidth, text, back);
-        if (v.m_nxNumberEnd > v.m_nxNumber)
+            DrawCells(g.m_nxText, y, visible.strText, v.m_nCharWidth, text, back);
+        if (g.AreNumbersShown())
             DrawLineNumber(y, nLine + 1);  // line numbers are 1-based line indices
         y += nLineHeight;
         if (r == v.m_nSelRow) {
@@ -122,13 +123,13 @@ CLogViewPainter::SResult CLogViewPainter::Paint(const QRect& area)
     SResult result;
     result.bLastRowDrawn = r == nRows;
     if (nMarkerTop >= 0)
-        Fill(v.m_nxMarks + 18, nMarkerTop, v.m_nxMarks + 20, y, kStartMarker);
-    if (nSelRowBottom >= 0 && v.m_bHasSel)
+        Fill(g.m_nxMarks + 18, nMarkerTop, g.m_nxMarks + 20, y, kStartMarker);
+    if (nSelRowBottom >= 0 && v.m_sel.m_bHasSel)
         DrawSelection(nSelRowBottom, selRowText, highlight);
     result.strStatus = StatusText();
     if (v.m_bMouseTracked && qint64(v.m_nMouseRow) * nLineHeight < y) {
         const int nHoverTop = v.m_nMouseRow * nLineHeight;
-        Fill(v.m_nxNumberEnd - 2, nHoverTop + 2, v.m_nxNumberEnd, nHoverTop + nLineHeight - 1, kHoverBar);
+        Fill(g.m_nxNumberEnd - 2, nHoverTop + 2, g.m_nxNumberEnd, nHoverTop + nLineHeight - 1, kHoverBar);
     }
     if (nSelTop != -1)
         DrawFrame(nSelTop, nSelBottom);
@@ -149,14 +150,13 @@ QString CLogViewPainter::StatusText() const
     if (!v.m_bMouseTracked)
         return {};
     const QPoint pt = v.m_ptMouse;
-    const int nRow = pt.y() / v.m_nLineHeight + v.m_nTopRow;
-    if (nRow < 0 || nRow >= v.GetRowCount())
+    const int nRow = v.HitRow(pt.y());
+    if (!v.IsOnRow(nRow))
         return {};
     const int nNumber = v.RowToLine(nRow) + 1;
-    if (pt.x() < v.m_nxText)
+    if (pt.x() < v.m_gutter.m_nxText)
         return QStringLiteral("L%1").arg(nNumber);
-    const int nColumn = (pt.x() - v.m_nxText) / v.m_nCharWidth + v.m_nLeftCol + 1;
-    return QStringLiteral("L%1 - C%2").arg(nNumber).arg(nColumn);
+    return QStringLiteral("L%1 - C%2").arg(nNumber).arg(v.HitColumn(pt.x()) + 1);
 }
 
 // Edges are excluded, as the right and bottom of the paint area are.
@@ -183,7 +183,7 @@ void CLogViewPainter::DrawEntryOpening(int nRow, int nPosInEntry, int nEntryStar
     const int nTop = edge(nFirst);
     const int nBottom = edge(qint64(nLast) + 1) + 1;
     if (nFirst <= v.m_nSelRow && v.m_nSelRow <= nLast) {
-        Fill(v.m_nxText, nTop, m_nRight, nBottom, kSelectedEntry);
+        Fill(v.m_gutter.m_nxText, nTop, m_nRight, nBottom, kSelectedEntry);
         nSelTop = nTop;
         nSelBottom = nBottom;
     }
@@ -195,7 +195,7 @@ void CLogViewPainter::DrawEntryOpening(int nRow, int nPosInEntry, int nEntryStar
 // Antialiased: curves drawn without it look ragged at this size.
 void CLogViewPainter::DrawMark(int nTop, int nBottom, bool bTall)
 {
-    const int x = m_view.m_nxMarks;
+    const int x = m_view.m_gutter.m_nxMarks;
     const QRectF outer = bTall ? QRectF(x + 3, nTop + 1, 14, nBottom - nTop - 3) : QRectF(x + 3, nTop, 14, nBottom - nTop);
     const QRectF inner = bTall ? QRectF(x + 5, nTop + 3, 10, nBottom - nTop - 7) : QRectF(x + 5, nTop + 2, 10, nBottom - nTop - 4);
     m_painter.save();
@@ -216,21 +216,22 @@ void CLogViewPainter::DrawMark(int nTop, int nBottom, bool bTall)
 void CLogViewPainter::DrawLineNumber(int y, int nNumber)
 {
     const CLogView& v = m_view;
-    const int nDigits = v.m_nNumberDigits;
-    const int nPitch = qBound(1, (v.m_nxNumberEnd - 2 - v.m_nxNumber) / nDigits, v.m_nCharWidth);
+    const SGutter& g = v.m_gutter;
+    const int nDigits = g.m_nNumberDigits;
+    const int nPitch = qBound(1, (g.m_nxNumberEnd - 2 - g.m_nxNumber) / nDigits, v.m_nCharWidth);
     const QString strNumber = QStringLiteral("%1").arg(uint(nNumber), nDigits).left(nDigits);
-    DrawCells(v.m_nxNumber, y, strNumber, nPitch, kLineNumber, kGutter);
+    DrawCells(g.m_nxNumber, y, strNumber, nPitch, kLineNumber, kGutter);
 }
 
 void CLogViewPainter::DrawSelection(int nRowBottom, const CLogStore::STextSlice& text, const QColor& highlight)
 {
     const CLogView& v = m_view;
-    const int nStart = qMax(v.m_nSelStartCol, v.m_nLeftCol);
-    const qint64 nEnd = qMin<qint64>(v.m_nSelEndCol, text.nLength - 1);
+    const int nStart = qMax(v.m_sel.m_nSelStartCol, v.m_nLeftCol);
+    const qint64 nEnd = qMin<qint64>(v.m_sel.m_nSelEndCol, text.nLength - 1);
     if (nEnd < nStart || nStart - v.m_nLeftCol > m_nVisibleCols)
         return;
     const QStringView cells = QStringView(text.strText).mid(nStart - v.m_nLeftCol, nEnd - nStart + 1);
-    const int x = v.m_nxText + (nStart - v.m_nLeftCol) * v.m_nCharWidth;
+    const int x = v.m_gutter.m_nxText + (nStart - v.m_nLeftCol) * v.m_nCharWidth;
     DrawCells(x, nRowBottom - v.m_nLineHeight, cells, v.m_nCharWidth, kSelectedText, highlight);
 }
 

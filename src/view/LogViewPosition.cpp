@@ -4,16 +4,6 @@
 
 namespace {
 
-// The line-number column is 52 px for seven places, separator included,
-// and 7 px more for each further place; the marks column is 22 px, then
-// 3 px before the text.
-constexpr int kGutterLeft = 2;
-constexpr int kMinNumberDigits = 7;
-constexpr int kNumbersWidth = 52;
-constexpr int kDigitPitch = 7;
-constexpr int kMarksWidth = 22;
-constexpr int kTextGap = 3;
-
 int DigitCount(qint64 nNumber)
 {
     int nDigits = 1;
@@ -31,7 +21,7 @@ int CLogView::Page() const
 
 int CLogView::HPage() const
 {
-    return m_nCharWidth > 0 ? (viewport()->width() - m_nxText) / m_nCharWidth + 1 : 1;
+    return m_nCharWidth > 0 ? (viewport()->width() - m_gutter.m_nxText) / m_nCharWidth + 1 : 1;
 }
 
 void CLogView::ScrollToRow(int nRow)
@@ -84,11 +74,8 @@ void CLogView::SelectLastRow()
 
 void CLogView::ClearTextSelection()
 {
-    m_nSelStartCol = -1;
-    m_nSelEndCol = -1;
-    m_bSelDone = false;
-    m_bHasSel = false;
-    m_nFoundEntry = -1;
+    m_sel.Clear();
+    m_search.m_nFoundEntry = -1;
 }
 
 void CLogView::Repaint()
@@ -118,23 +105,13 @@ void CLogView::UpdateHScrollBar()
     pBar->setValue(m_nLeftCol);
 }
 
-void CLogView::LayOutGutter(bool bNumbers)
-{
-    const int nNumbersWidth = kNumbersWidth + (m_nNumberDigits - kMinNumberDigits) * kDigitPitch;
-    m_nxNumber = kGutterLeft;
-    m_nxNumberEnd = bNumbers ? kGutterLeft + nNumbersWidth : kGutterLeft;
-    m_nxMarks = m_nxNumberEnd;
-    m_nxMarksEnd = m_nxMarks + kMarksWidth;
-    m_nxText = m_nxMarksEnd + kTextGap;
-}
-
 void CLogView::FitGutterToLines()
 {
-    const int nDigits = qMax(kMinNumberDigits, DigitCount(m_store.m_arrLines.size()));
-    if (nDigits == m_nNumberDigits)
+    const int nDigits = qMax(SGutter::kMinNumberDigits, DigitCount(m_store.m_arrLines.size()));
+    if (nDigits == m_gutter.m_nNumberDigits)
         return;
-    m_nNumberDigits = nDigits;
-    LayOutGutter(AreNumbersShown());
+    m_gutter.m_nNumberDigits = nDigits;
+    m_gutter.LayOut(m_gutter.AreNumbersShown());
     UpdateHScrollBar();
     Repaint();
 }

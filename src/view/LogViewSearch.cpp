@@ -5,6 +5,7 @@
 #include "search/SearchText.h"
 #include "view/LogViewHost.h"
 #include "view/Prompter.h"
+#include "view/WrapAround.h"
 
 #include <QLocale>
 
@@ -12,8 +13,8 @@
 
 bool CLogView::ExamineRow(int nRow, const QString& strNeedle)
 {
-    m_nMatchEntry = RowEntryKey(nRow);
-    return CLineMatcher::FindMatchColumns(m_arrMatchCols, m_store, RowToLine(nRow), strNeedle);
+    m_search.m_nMatchEntry = RowEntryKey(nRow);
+    return CLineMatcher::FindMatchColumns(m_search.m_arrMatchCols, m_store, RowToLine(nRow), strNeedle);
 }
 
 void CLogView::SelectRowWithoutText(int nRow)
@@ -21,7 +22,7 @@ void CLogView::SelectRowWithoutText(int nRow)
     ClearTextSelection();
     m_nSelRow = nRow;
     // An entry search goes on past it.
-    m_nFoundEntry = m_nMatchEntry;
+    m_search.m_nFoundEntry = m_search.m_nMatchEntry;
     EnsureRowVisible(nRow);
     Repaint();
     TellPastLastColumn();
@@ -59,7 +60,7 @@ void CLogView::WithoutFollowTicks(const std::function<void()>& action)
 int CLogView::FindRow(const CLineMatcher& matcher, int nFromRow, int nToRow, bool bText) const
 {
     const auto accept = [this, bText](int nLine) {
-        return m_rows.LineToRow(nLine) >= 0 && (bText || m_store.EntryStart(nLine) != m_nFoundEntry);
+        return m_rows.LineToRow(nLine) >= 0 && (bText || m_store.EntryStart(nLine) != m_search.m_nFoundEntry);
     };
     const int nLine = matcher.FindLine(RowToLine(nFromRow), RowToLine(nToRow), accept);
     return nLine < 0 ? -1 : m_rows.LineToRow(nLine);
@@ -84,12 +85,13 @@ void CLogView::Search(bool bText, bool bForward)
     const QString strNeedle = m_host.SearchText();
     if (!SearchText::HasText(strNeedle))
         return;
-    if (m_nSelStartCol == -1) {
+    const QList<int>& arrMatchCols = m_search.m_arrMatchCols;
+    if (m_sel.m_nSelStartCol == -1) {
         ExamineRow(nSel, strNeedle);
-        m_nMatchIndex = bForward ? -1 : int(m_arrMatchCols.size());
+        m_search.m_nMatchIndex = bForward ? -1 : int(arrMatchCols.size());
     }
-    const int nNext = m_nMatchIndex + (bForward ? 1 : -1);
-    if (bText && nNext >= 0 && nNext < m_arrMatchCols.size()) {
+    const int nNext = m_search.m_nMatchIndex + (bForward ? 1 : -1);
+    if (bText && nNext >= 0 && nNext < arrMatchCols.size()) {
         AcceptOccurrence(nSel, nNext, strNeedle, bForward);
         return;
     }
@@ -100,17 +102,9 @@ void CLogView::Search(bool bText, bool bForward)
     const bool bDone = RunScan([&](SScanProgress& progress) {
         progress.nTotal = m_store.m_arrLines.size();
         matcher.SetProgress(&progress);
-        if (bForward) {
-            if (nSel + 1 < nRows)
-                nFound = FindRow(matcher, nSel + 1, nRows - 1, bText);
-            if (nFound < 0 && nSel != 0)
-                nFound = FindRow(matcher, 0, nSel - 1, bText);
-        } else {
-            if (nSel > 0)
-                nFound = FindRow(matcher, nSel - 1, 0, bText);
-            if (nFound < 0 && nSel != nRows - 1)
-                nFound = FindRow(matcher, nRows - 1, nSel + 1, bText);
-        }
+        nFound = FindWrappingAround(nSel, nRows, bForward, [&](int nFirst, int nLast) {
+            return FindRow(matcher, nFirst, nLast, bText);
+        });
     });
     if (!bDone)
         return;
@@ -120,22 +114,20 @@ void CLogView::Search(bool bText, bool bForward)
         return;
     }
     ExamineRow(nFound, strNeedle);
-    if (m_arrMatchCols.isEmpty()) {
+    if (arrMatchCols.isEmpty()) {
         SelectRowWithoutText(nFound);
         return;
     }
-    AcceptOccurrence(nFound, bForward ? 0 : int(m_arrMatchCols.size()) - 1, strNeedle, bForward);
+    AcceptOccurrence(nFound, bForward ? 0 : int(arrMatchCols.size()) - 1, strNeedle, bForward);
 }
 
 void CLogView::AcceptOccurrence(int nRow, int nIndex, const QString& strNeedle, bool bForward)
 {
-    m_nMatchIndex = nIndex;
-    m_nFoundEntry = m_nMatchEntry;
-    m_bHasSel = true;
-    m_bSelDone = true;
+    m_search.m_nMatchIndex = nIndex;
+    m_search.m_nFoundEntry = m_search.m_nMatchEntry;
     m_nSelRow = nRow;
-    m_nSelStartCol = m_arrMatchCols[nIndex];
-    m_nSelEndCol = m_nSelStartCol + int(strNeedle.size()) - 1;
+    const int nStartCol = m_search.m_arrMatchCols[nIndex];
+    m_sel.Select(nStartCol, nStartCol + int(strNeedle.size()) - 1);
     // Going up, the row just below the last whole row counts as shown.
     const int nShownEnd = m_nTopRow + Page() + (bForward ? 0 : 1);
     if (nRow < m_nTopRow || nRow >= nShownEnd)

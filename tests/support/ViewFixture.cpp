@@ -39,3 +39,9 @@ bool SViewFixture::SetPage(int nPage)
     view.resize(view.width(), view.height() + nWanted - view.viewport()->height());
     return view.Page() == nPage;
 }
+
+QList<int> GutterEdges(const CLogView& view)
+{
+    const SGutter& g = view.m_gutter;
+    return {g.m_nxNumber, g.m_nxNumberEnd, g.m_nxMarks, g.m_nxMarksEnd, g.m_nxText};
+}

@@ -14,6 +14,10 @@ bool LoadAndWait(CLogView& view, const QString& strPath);
 // and is cancelled, however fast it would have been.
 void PressEscapeDuringNextScan(CLogView& view);
 
+// The gutter's edges, left to right: numbers, their end, marks, their end,
+// text.
+QList<int> GutterEdges(const CLogView& view);
+
 // A shown view whose client area holds exactly nPage whole rows.
 struct SViewFixture
 {
