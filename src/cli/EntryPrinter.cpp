@@ -71,7 +71,7 @@ void CEntryPrinter::Skip(qint64 nLines, const std::optional<SEntryStart>& lastSt
 
 bool CEntryPrinter::CanSkip() const
 {
-    return m_pNeedle && m_pNeedle->HasKey() && m_store.m_lineScanner.Encoding() == EEncoding::Utf8;
+    return m_pNeedle && m_pNeedle->HasKey() && m_store.Encoding() == EEncoding::Utf8;
 }
 
 qint64 CEntryPrinter::NextKeyAt(qint64 nFrom)
@@ -97,8 +97,8 @@ bool CEntryPrinter::Qualifies(const SScannedLine& line, bool bFirst)
         return true;
     if (m_nPos >= 0 && !bFirst)
         return false;
-    const EEncoding encoding = m_store.m_lineScanner.Encoding();
-    const qint64 nText = line.nBytes - (line.bCrLf ? 2 : 1) * TextCodec::UnitBytes(encoding);
+    const EEncoding encoding = m_store.Encoding();
+    const qint64 nText = line.nBytes - TextCodec::LineEndBytes(line.bCrLf, encoding);
     if (line.nBytes > kBlockBytes)
         return m_pNeedle->LongTextMatches(*m_store.m_pFile, line.nStart, nText, encoding, m_nPos, m_longBuffer,
                                           [this] { return !m_lines.CanPrint(); });
@@ -120,7 +120,7 @@ void CEntryPrinter::PrintAgain(qint64 nFrom, qint64 nTo, int nFirst)
 {
     if (nFrom >= nTo)
         return;
-    const EEncoding encoding = m_store.m_lineScanner.Encoding();
+    const EEncoding encoding = m_store.Encoding();
     m_again.ResumeAt(nFrom, encoding);
     m_nAgainLine = nFirst;
     if (m_held.Holds(nFrom, nTo - nFrom)) {
@@ -144,7 +144,7 @@ void CEntryPrinter::PrintLine(int nLine, const SScannedLine& line, const SHeldBy
 {
     if (!m_lines.CanPrint())
         return;
-    const EEncoding encoding = m_store.m_lineScanner.Encoding();
+    const EEncoding encoding = m_store.Encoding();
     if (line.nBytes > kBlockBytes) {
         m_lines.PrintLong(*m_store.m_pFile, nLine, line.nStart, line.nBytes, line.bCrLf, encoding);
         return;

@@ -26,12 +26,6 @@ bool IsAscii(QByteArrayView text)
     return (nBits & kSwarHighBits) == 0;
 }
 
-// Bytes of a line end.
-qint64 EndBytes(bool bCrLf, EEncoding encoding)
-{
-    return (bCrLf ? 2 : 1) * TextCodec::UnitBytes(encoding);
-}
-
 } // namespace
 
 CLinePrinter::CLinePrinter(CPrintOutput& output, bool bLineNumbers, const std::atomic_bool& bStop)
@@ -53,14 +47,14 @@ void CLinePrinter::Print(int nLine, QByteArrayView line, bool bPlain, bool bCrLf
         m_output.Write(line);
         return;
     }
-    PrintText(line.first(line.size() - EndBytes(bCrLf, encoding)), encoding);
+    PrintText(line.first(line.size() - TextCodec::LineEndBytes(bCrLf, encoding)), encoding);
     m_output.Write("\n");
 }
 
 void CLinePrinter::PrintLong(CLogFile& file, int nLine, qint64 nOffset, qint64 nBytes, bool bCrLf,
                              EEncoding encoding)
 {
-    CTextPieces pieces(CTextPieces::FileReader(file), nOffset, nBytes - EndBytes(bCrLf, encoding), encoding);
+    CTextPieces pieces(CTextPieces::FileReader(file), nOffset, nBytes - TextCodec::LineEndBytes(bCrLf, encoding), encoding);
     PrintLineNumber(nLine);
     while (!pieces.AtEnd() && CanPrint())
         PrintText(pieces.Next(), encoding);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logstore/ChunkedArray.h"
+#include "logstore/TextCodec.h"
 
 #include <QHash>
 #include <QtGlobal>
@@ -38,6 +39,11 @@ public:
     qint64 LineStart(int i) const;
     // Bytes of the line including its line end.
     qint64 LineBytes(int i) const;
+    // Bytes of the line's text, without its line end.
+    qint64 TextBytes(int i, EEncoding encoding) const
+    {
+        return LineBytes(i) - TextCodec::LineEndBytes(HasFlag(i, CrLf), encoding);
+    }
     qint64 EndOffset() const { return m_nEnd; }
 
     // Index of the first line of the entry holding line i.

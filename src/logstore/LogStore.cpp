@@ -223,16 +223,24 @@ CLine CLogStore::Line(int i) const
 
 CLongLineCache::SLine CLogStore::TextRange(int i) const
 {
-    const EEncoding encoding = m_lineScanner.Encoding();
-    const int nUnit = TextCodec::UnitBytes(encoding);
-    const qint64 nEnd = m_arrLines.HasFlag(i, CLineIndex::CrLf) ? 2 * nUnit : nUnit;
-    return {i, m_arrLines.LineStart(i), m_arrLines.LineBytes(i) - nEnd, encoding};
+    const EEncoding encoding = Encoding();
+    return {i, m_arrLines.LineStart(i), m_arrLines.TextBytes(i, encoding), encoding};
+}
+
+QByteArray CLogStore::TextBytes(int i) const
+{
+    const CLongLineCache::SLine range = TextRange(i);
+    return ReadBytes(range.nStart, range.nBytes);
+}
+
+std::unique_ptr<CLogFile> CLogStore::DuplicateFile() const
+{
+    return m_pFile ? m_pFile->Duplicate() : nullptr;
 }
 
 QString CLogStore::LineText(int i) const
 {
-    const CLongLineCache::SLine range = TextRange(i);
-    return TextCodec::Decode(range.encoding, ReadBytes(range.nStart, range.nBytes));
+    return TextCodec::Decode(Encoding(), TextBytes(i));
 }
 
 int CLogStore::LineTextLength(int i) const

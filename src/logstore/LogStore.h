@@ -131,6 +131,14 @@ public:
     // Bytes of the unfinished last line, held until its line feed arrives.
     qint64 LineBufLen() const { return m_lineScanner.PendingBytes(); }
 
+    // For readers of the lines' bytes, such as the matcher: the file's
+    // encoding, line i's text as bytes (fewer when the file was cut), and
+    // a handle of their own on the file, for another thread (null when
+    // none is open or it cannot be had).
+    EEncoding Encoding() const { return m_lineScanner.Encoding(); }
+    QByteArray TextBytes(int i) const;
+    std::unique_ptr<CLogFile> DuplicateFile() const;
+
     std::unique_ptr<CLogFile> m_pFile;
     QString m_strPath;
     QString m_strEntryTemplate;

@@ -45,6 +45,11 @@ int UnitBytes(EEncoding encoding)
     return encoding == EEncoding::Utf8 ? 1 : 2;
 }
 
+qint64 LineEndBytes(bool bCrLf, EEncoding encoding)
+{
+    return (bCrLf ? 2 : 1) * UnitBytes(encoding);
+}
+
 QByteArrayView LineFeed(EEncoding encoding)
 {
     switch (encoding) {

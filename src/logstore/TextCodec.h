@@ -19,6 +19,8 @@ struct SBom
 SBom DetectBom(QByteArrayView head);
 
 int UnitBytes(EEncoding encoding);
+// The bytes of a line end: LF, or CR LF when bCrLf.
+qint64 LineEndBytes(bool bCrLf, EEncoding encoding);
 // The bytes of a line feed.
 QByteArrayView LineFeed(EEncoding encoding);
 

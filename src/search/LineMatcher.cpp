@@ -17,19 +17,11 @@ constexpr int kMinSplitLines = 1 << 15;
 constexpr int kFirstStretchLines = 1 << 12;
 constexpr int kMaxStretchLines = 1 << 20;
 
-// Bytes of a line's text: without its line end.
-qint64 TextBytes(qint64 nLineBytes, quint8 nFlags, EEncoding encoding)
-{
-    const int nEnd = nFlags & CLineIndex::CrLf ? 2 : 1;
-    return nLineBytes - nEnd * TextCodec::UnitBytes(encoding);
-}
-
 } // namespace
 
 struct CLineMatcher::SScan
 {
-    CLogFile* pFile = nullptr;
-    std::unique_ptr<CLogFile> pOwnFile;
+    std::unique_ptr<CLogFile> pFile;
     EEncoding encoding = EEncoding::Utf8;
     QByteArray buffer;
     std::vector<qint64> ends;  // where each line of the block ends, from its start
@@ -75,21 +67,18 @@ bool CLineMatcher::FindMatchColumns(QList<int>& arrCols, const CLogStore& store,
 bool CLineMatcher::LineMatches(int nLine, int nPos) const
 {
     const CLineIndex& index = m_store.m_arrLines;
-    if (m_needle.IsEmpty() || nLine < 0 || nLine >= index.size() || !m_store.m_pFile)
+    if (m_needle.IsEmpty() || nLine < 0 || nLine >= index.size() || !m_store.IsOpen())
         return false;
-    const EEncoding encoding = m_store.m_lineScanner.Encoding();
-    const quint8 nFlags = index.Flags(nLine);
     if (index.LineBytes(nLine) > kBlockBytes) {
-        SScan scan;
-        scan.pFile = m_store.m_pFile.get();
-        scan.encoding = encoding;
-        return LongLineMatches(scan, nLine, index.LineStart(nLine), nPos);
+        std::vector<SScan> scans = OpenScans(1);
+        return !scans.empty() && LongLineMatches(scans[0], nLine, index.LineStart(nLine), nPos);
     }
-    const qint64 nText = TextBytes(index.LineBytes(nLine), nFlags, encoding);
-    QByteArray text(nText, Qt::Uninitialized);
-    if (m_store.m_pFile->ReadAt(index.LineStart(nLine), text.data(), nText) != nText)
+    const EEncoding encoding = m_store.Encoding();
+    const QByteArray text = m_store.TextBytes(nLine);
+    // A file cut shorter no longer holds the line.
+    if (text.size() != index.TextBytes(nLine, encoding))
         return false;
-    return m_needle.TextMatches(text, encoding, nFlags, nPos);
+    return m_needle.TextMatches(text, encoding, index.Flags(nLine), nPos);
 }
 
 QList<int> CLineMatcher::MatchingLines(int nPos) const
@@ -140,16 +129,15 @@ int CLineMatcher::FindLine(int nFrom, int nTo, const std::function<bool(int)>& a
 std::vector<CLineMatcher::SScan> CLineMatcher::OpenScans(qint64 nLines) const
 {
     std::vector<SScan> scans;
-    if (m_needle.IsEmpty() || !m_store.m_pFile)
+    if (m_needle.IsEmpty())
         return scans;
     const std::size_t nWanted = nLines >= kMinSplitLines ? 2 : 1;
     while (scans.size() < nWanted) {
         SScan scan;
-        scan.pOwnFile = m_store.m_pFile->Duplicate();
-        scan.pFile = scan.pOwnFile.get();
+        scan.pFile = m_store.DuplicateFile();
         if (!scan.pFile)
             break;
-        scan.encoding = m_store.m_lineScanner.Encoding();
+        scan.encoding = m_store.Encoding();
         scans.push_back(std::move(scan));
     }
     return scans;
@@ -212,7 +200,8 @@ void CLineMatcher::ScanBlock(const SScan& scan, int nFirst, int nPos, QList<int>
     const std::vector<qint64>& ends = scan.ends;
     const auto textOf = [&](int k, quint8 nFlags) {
         const qint64 nStart = k > 0 ? ends[k - 1] : 0;
-        return QByteArrayView(data + nStart, TextBytes(ends[k] - nStart, nFlags, scan.encoding));
+        const qint64 nEnd = TextCodec::LineEndBytes(nFlags & CLineIndex::CrLf, scan.encoding);
+        return QByteArrayView(data + nStart, ends[k] - nStart - nEnd);
     };
     if (scan.encoding != EEncoding::Utf8 || !m_needle.HasKey()) {
         for (int k = 0; k < int(ends.size()); ++k) {
@@ -245,8 +234,7 @@ void CLineMatcher::ScanBlock(const SScan& scan, int nFirst, int nPos, QList<int>
 
 bool CLineMatcher::LongLineMatches(SScan& scan, int nLine, qint64 nStart, int nPos) const
 {
-    const quint8 nFlags = m_store.m_arrLines.Flags(nLine);
-    const qint64 nText = TextBytes(m_store.m_arrLines.LineBytes(nLine), nFlags, scan.encoding);
+    const qint64 nText = m_store.m_arrLines.TextBytes(nLine, scan.encoding);
     return m_needle.LongTextMatches(*scan.pFile, nStart, nText, scan.encoding, nPos, scan.buffer,
                                     [this] { return Cancelled(); });
 }
