@@ -227,7 +227,7 @@ CLongLineCache::SLine CLogStore::TextRange(int i) const
     return {i, m_arrLines.LineStart(i), m_arrLines.TextBytes(i, encoding), encoding};
 }
 
-QByteArray CLogStore::TextBytes(int i) const
+QByteArray CLogStore::LineTextBytes(int i) const
 {
     const CLongLineCache::SLine range = TextRange(i);
     return ReadBytes(range.nStart, range.nBytes);
@@ -240,7 +240,7 @@ std::unique_ptr<CLogFile> CLogStore::DuplicateFile() const
 
 QString CLogStore::LineText(int i) const
 {
-    return TextCodec::Decode(Encoding(), TextBytes(i));
+    return TextCodec::Decode(Encoding(), LineTextBytes(i));
 }
 
 int CLogStore::LineTextLength(int i) const

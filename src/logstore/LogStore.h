@@ -132,11 +132,11 @@ public:
     qint64 LineBufLen() const { return m_lineScanner.PendingBytes(); }
 
     // For readers of the lines' bytes, such as the matcher: the file's
-    // encoding, line i's text as bytes (fewer when the file was cut), and
-    // a handle of their own on the file, for another thread (null when
-    // none is open or it cannot be had).
+    // encoding, line i's undecoded text (shorter when the file was cut),
+    // and a handle of their own on the file, for another thread (null
+    // when none is open or it cannot be had).
     EEncoding Encoding() const { return m_lineScanner.Encoding(); }
-    QByteArray TextBytes(int i) const;
+    QByteArray LineTextBytes(int i) const;
     std::unique_ptr<CLogFile> DuplicateFile() const;
 
     std::unique_ptr<CLogFile> m_pFile;

@@ -74,7 +74,7 @@ bool CLineMatcher::LineMatches(int nLine, int nPos) const
         return !scans.empty() && LongLineMatches(scans[0], nLine, index.LineStart(nLine), nPos);
     }
     const EEncoding encoding = m_store.Encoding();
-    const QByteArray text = m_store.TextBytes(nLine);
+    const QByteArray text = m_store.LineTextBytes(nLine);
     // A file cut shorter no longer holds the line.
     if (text.size() != index.TextBytes(nLine, encoding))
         return false;
