@@ -111,6 +111,7 @@ void CDesktopSession::PointAt(qulonglong nWindow) const
 }
 
 // xdotool's own --sync waits for ever when the pointer is already there.
+// A pointer that never gets there shows in what the step was to do.
 void CDesktopSession::MovePointer(const QPoint& ptScreen) const
 {
     const QString strX = QString::number(ptScreen.x());

@@ -103,7 +103,7 @@ void TestEndToEnd::initTestCase()
         kPatienceMs);
     QVERIFY2(bPlaced, "the log's lines were not drawn where the window's geometry puts the view");
     QCOMPARE(m_units.ToPixels(DialogTemplate::MainSize()), m_rcWindow.size());
-    cleanup();
+    cleanup();  // its screenshots too stay only on failure
 }
 
 void TestEndToEnd::cleanupTestCase()
