@@ -1,4 +1,5 @@
 #include "ReferenceLog.h"
+#include "StoreCheck.h"
 #include "TestFiles.h"
 #include "Utf16.h"
 #include "logstore/LogStore.h"
@@ -24,32 +25,6 @@ void ReadInPieces(CLogStore& store, const CTestFiles& files, const QString& strP
         files.Append(strPath, piece);
         store.ReadAvailable();
         QVERIFY(store.m_pFile);
-    }
-}
-
-void CompareWithReference(const CLogStore& store, const QByteArray& bytes)
-{
-    const SReferenceLog reference = BuildReferenceLog(bytes);
-    QCOMPARE(store.m_arrLines.size(), int(reference.lines.size()));
-    QCOMPARE(store.m_bEntryFormat, reference.bEntryFormat);
-    QCOMPARE(store.m_nMaxLineLen, reference.nMaxLineLen);
-    for (int i = 0; i < store.m_arrLines.size(); ++i) {
-        const CLine line = store.Line(i);
-        const SReferenceLine& expected = reference.lines[i];
-        QCOMPARE(line.m_strText, expected.strText);
-        QCOMPARE(line.m_nEntryStart, expected.nEntryStart);
-        QCOMPARE(line.m_nPosInEntry, expected.nPosInEntry);
-        QCOMPARE(line.m_nLineNumber, i + 1);
-        QCOMPARE(store.m_arrLines.HasFlag(i, CLineIndex::Plain), expected.bPlain);
-        int nCont = 0;
-        if (expected.nPosInEntry == 0)
-            while (i + nCont + 1 < reference.lines.size() && reference.lines[i + nCont + 1].nPosInEntry > 0)
-                ++nCont;
-        QCOMPARE(line.m_nContCount, nCont);
-    }
-    if (!reference.lines.isEmpty()) {
-        QCOMPARE(store.m_nCurEntryStart, reference.lines.last().nEntryStart);
-        QCOMPARE(store.m_nCurEntryCont, reference.lines.last().nPosInEntry);
     }
 }
 
@@ -158,7 +133,7 @@ void TestLogReading::entryRules()
         actual << QStringLiteral("%1/%2").arg(line.m_nEntryStart).arg(line.m_nPosInEntry);
     }
     QCOMPARE(actual.join(u' '), shape);
-    CompareWithReference(store, bytes);
+    VERIFY_AS_REFERENCE(store, BuildReferenceLog(bytes));
 }
 
 void TestLogReading::decoding_data()
@@ -189,7 +164,7 @@ void TestLogReading::decoding()
     QVERIFY(store.ReadAvailable());
     QCOMPARE(store.LineText(0), firstText);
     QCOMPARE(store.m_nMaxLineLen, maxLineLen);
-    CompareWithReference(store, bytes);
+    VERIFY_AS_REFERENCE(store, BuildReferenceLog(bytes));
 }
 
 void TestLogReading::anyCuttingGivesTheSameLines_data()
@@ -215,7 +190,7 @@ void TestLogReading::anyCuttingGivesTheSameLines()
     CLogStore store(DefaultEntryRule());
     const QString strPath = m_files.Path(QStringLiteral("cut.log"));
     ReadInPieces(store, m_files, strPath, pieces);
-    CompareWithReference(store, bytes);
+    VERIFY_AS_REFERENCE(store, BuildReferenceLog(bytes));
     QCOMPARE(store.LineBufLen(), qint64(QByteArray("2021-03-14 unfinished").size()));
 }
 
@@ -229,9 +204,10 @@ void TestLogReading::markerAndTemplateCutBetweenPasses()
     for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
         CLogStore store(DefaultEntryRule());
         ReadInPieces(store, m_files, m_files.Path(QStringLiteral("marker.log")), {bytes.left(cut), bytes.mid(cut)});
-        CompareWithReference(store, bytes);
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QStringLiteral("cut at byte %1").arg(cut)));
+        const QString strDifference = CompareWithReference(store, BuildReferenceLog(bytes));
+        QVERIFY2(strDifference.isEmpty(), qPrintable(QStringLiteral("cut at byte %1: %2").arg(cut).arg(strDifference)));
     }
 }
 
@@ -460,7 +436,7 @@ void TestLogReading::changesDuringTheFirstRead()
     }
     QCOMPARE(result, CLogStore::EWholeRead::Read);
     QCOMPARE(nChanges, changes);
-    CompareWithReference(store, now);
+    VERIFY_AS_REFERENCE(store, BuildReferenceLog(now));
     QVERIFY(!store.ReadAvailable());
     QVERIFY(store.m_pFile);
 }

@@ -1,5 +1,6 @@
 #include "ProcessMemory.h"
 #include "ReferenceLog.h"
+#include "StoreCheck.h"
 #include "TestFiles.h"
 #include "ViewFixture.h"
 
@@ -61,16 +62,6 @@ private:
     CLogView& m_view;
     qint64 m_nWorstNs = 0;
 };
-
-void CompareWithModel(const CLogView& view, const SReferenceLog& model)
-{
-    QCOMPARE(view.Store().m_arrLines.size(), int(model.lines.size()));
-    QCOMPARE(view.Store().m_nMaxLineLen, model.nMaxLineLen);
-    for (int i = 0; i < view.Store().m_arrLines.size(); ++i) {
-        QVERIFY(view.Store().LineText(i) == model.lines[i].strText);
-        QCOMPARE(view.Store().EntryStart(i), model.lines[i].nEntryStart);
-    }
-}
 
 } // namespace
 
@@ -135,7 +126,7 @@ void TestOddFiles::oddFiles()
           QTest::currentDataTag(), qint64(bytes.size()), nLoadMs, clock.WorstMs(), nGrowth,
           double(nGrowth) / double(bytes.size()));
     QVERIFY(view.m_nLeftCol > 0 || view.Store().m_nMaxLineLen < view.HPage());
-    CompareWithModel(view, model);
+    VERIFY_AS_REFERENCE(view.Store(), model);
 }
 
 // The slowest writer: lines, CR LF pairs and UTF-8 sequences arrive a
@@ -156,7 +147,7 @@ void TestOddFiles::growsOneByteEachTick()
         view.OnTimer();
         clock.Paint();
     }
-    CompareWithModel(view, BuildReferenceLog(bytes));
+    VERIFY_AS_REFERENCE(view.Store(), BuildReferenceLog(bytes));
     QVERIFY(view.m_bFollow);
     QCOMPARE(view.m_nTopRow, qMax(0, view.Store().m_arrLines.size() - view.Page()));
     QVERIFY(fixture.prompter.m_asked.isEmpty());

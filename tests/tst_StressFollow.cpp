@@ -1,5 +1,6 @@
 #include "ProcessMemory.h"
 #include "ReferenceLog.h"
+#include "StoreCheck.h"
 #include "StressLog.h"
 #include "TestFiles.h"
 #include "ViewFixture.h"
@@ -148,13 +149,11 @@ void TestStressFollow::writerWhileFollowing()
     QCOMPARE(nStored, int(nWritten));
     QCOMPARE(nOutOfOrder, qint64(0));
 
-    CStressLog written(quint32(seed), 0);
-    for (int i = 0; i < nStored; ++i) {
-        const SReferenceLine& expected = model.lines[i];
-        if (mode == u"append")
+    VERIFY_AS_REFERENCE(view.Store(), model);
+    if (mode == u"append") {
+        CStressLog written(quint32(seed), 0);
+        for (const SReferenceLine& expected : model.lines)
             QCOMPARE(QString::fromUtf8(written.NextLine()).replace(u'\t', QLatin1String("    ")), expected.strText);
-        QCOMPARE(view.Store().LineText(i), expected.strText);
-        QCOMPARE(view.Store().EntryStart(i), expected.nEntryStart);
     }
     const QList<int> followed = view.Rows().FilteredLines();
     QCOMPARE(followed, ModelFilter(model, fixture.host.m_strFilter, filterPos));

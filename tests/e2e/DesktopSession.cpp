@@ -2,7 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
-#include <QThread>
+#include <QTest>
 
 CDesktopSession::~CDesktopSession()
 {
@@ -45,16 +45,15 @@ QString CDesktopSession::Run(const QString& strProgram, const QStringList& args)
 
 qulonglong CDesktopSession::WaitForWindow(const QString& strNamePattern, int nTimeoutMs) const
 {
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        const QString strIds = Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                    QStringLiteral("--name"), strNamePattern});
-        if (!strIds.isEmpty())
-            return strIds.split(u'\n').constFirst().toULongLong();
-        QThread::msleep(100);
-    } while (clock.elapsed() < nTimeoutMs);
-    return 0;
+    QString strIds;
+    const bool bShown = QTest::qWaitFor(
+        [&] {
+            strIds = Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                          strNamePattern});
+            return !strIds.isEmpty();
+        },
+        nTimeoutMs);
+    return bShown ? strIds.split(u'\n').constFirst().toULongLong() : 0;
 }
 
 bool CDesktopSession::WindowExists(const QString& strNamePattern) const
@@ -72,6 +71,12 @@ QList<qulonglong> CDesktopSession::OtherWindows(qulonglong nExcept) const
         if (strId.toULongLong() != nExcept && WindowGeometry(strId.toULongLong()).width() > 50)
             windows.append(strId.toULongLong());
     return windows;
+}
+
+bool CDesktopSession::WaitForFocus(qulonglong nWindow, int nTimeoutMs) const
+{
+    const QString strWindow = QString::number(nWindow);
+    return QTest::qWaitFor([&] { return Xdo({QStringLiteral("getwindowfocus")}) == strWindow; }, nTimeoutMs);
 }
 
 QRect CDesktopSession::WindowGeometry(qulonglong nWindow) const
@@ -96,16 +101,28 @@ QRect CDesktopSession::WindowGeometry(qulonglong nWindow) const
 
 void CDesktopSession::Click(const QPoint& ptScreen, int nButton) const
 {
-    Xdo({QStringLiteral("mousemove"), QString::number(ptScreen.x()), QString::number(ptScreen.y()),
-         QStringLiteral("click"), QString::number(nButton)});
-    QThread::msleep(150);
+    MovePointer(ptScreen);
+    Xdo({QStringLiteral("click"), QString::number(nButton)});
 }
 
 void CDesktopSession::PointAt(qulonglong nWindow) const
 {
-    const QPoint pt = WindowGeometry(nWindow).center();
-    Xdo({QStringLiteral("mousemove"), QString::number(pt.x()), QString::number(pt.y())});
-    QThread::msleep(150);
+    MovePointer(WindowGeometry(nWindow).center());
+}
+
+// xdotool's own --sync waits for ever when the pointer is already there.
+// A pointer that never gets there shows in what the step was to do.
+void CDesktopSession::MovePointer(const QPoint& ptScreen) const
+{
+    const QString strX = QString::number(ptScreen.x());
+    const QString strY = QString::number(ptScreen.y());
+    Xdo({QStringLiteral("mousemove"), strX, strY});
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            const QStringList location = Xdo({QStringLiteral("getmouselocation"), QStringLiteral("--shell")}).split(u'\n');
+            return location.contains(QStringLiteral("X=") + strX) && location.contains(QStringLiteral("Y=") + strY);
+        },
+        kPointerTimeoutMs));
 }
 
 void CDesktopSession::TypeText(const QString& strText) const

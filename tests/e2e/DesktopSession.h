@@ -29,7 +29,12 @@ public:
     // Visible windows other than nExcept, such as a dialog it opened.
     QList<qulonglong> OtherWindows(qulonglong nExcept) const;
     QRect WindowGeometry(qulonglong nWindow) const;
+    // Waits up to nTimeoutMs until the window has the keyboard focus, which
+    // the program gives a dialog it shows; false when it does not get it.
+    bool WaitForFocus(qulonglong nWindow, int nTimeoutMs) const;
 
+    // The pointer is where it was sent before these return: what comes next
+    // goes where it points.
     void Click(const QPoint& ptScreen, int nButton = 1) const;
     // Without a window manager the keyboard goes where the pointer is.
     void PointAt(qulonglong nWindow) const;
@@ -39,6 +44,9 @@ public:
     QImage Screenshot(const QString& strPath) const;
 
 private:
+    static constexpr int kPointerTimeoutMs = 10000;
+    void MovePointer(const QPoint& ptScreen) const;
+
     QString m_strDisplay;
     QProcess m_server;
 };

@@ -4,11 +4,9 @@
 #include "res/DialogTemplate.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTest>
-#include <QThread>
 
 #include <functional>
 
@@ -20,6 +18,9 @@ constexpr QRgb kSelectedEntry = qRgb(230, 230, 230);
 constexpr QRgb kFrame = qRgb(0, 0, 255);
 constexpr QRgb kMarkInner = qRgb(234, 183, 102);
 constexpr QRgb kWhite = qRgb(255, 255, 255);
+// How long the program may take to show what an action did: generous, for
+// a loaded machine.
+constexpr int kPatienceMs = 20000;
 
 QByteArray Entry(int n, const QByteArray& strText)
 {
@@ -52,7 +53,9 @@ private:
     // Screen y of the middle of each drawn row, from the line numbers.
     QList<int> RowCenters(const QImage& shot) const;
     QImage Shot(const QString& strStep);
-    // Waits until the screen shows nRows rows; the last screenshot.
+    // Takes screenshots until one shows what is awaited, or the patience
+    // runs out; the last screenshot.
+    QImage WaitForShot(const QString& strStep, const std::function<bool(const QImage&)>& shows);
     QImage WaitForRows(int nRows, const QString& strStep);
     bool HasColorInRow(const QImage& shot, int yRow, int xFrom, int xTo, QRgb color) const;
 
@@ -85,14 +88,22 @@ void TestEndToEnd::initTestCase()
     m_app.setStandardErrorFile(m_strShotDir + QStringLiteral("/tarnwell-stderr.txt"));
     m_app.start(QStringLiteral(TARNWELL_BINARY), {m_strLog});
     QVERIFY(m_app.waitForStarted());
-    m_nWindow = m_session.WaitForWindow(QStringLiteral("^Tarnwell - "), 60000);
+    m_nWindow = m_session.WaitForWindow(QStringLiteral("^Tarnwell - "), 3 * kPatienceMs);
     QVERIFY2(m_nWindow != 0, "the main window did not show");
-    QThread::msleep(500);
-    m_rcWindow = m_session.WindowGeometry(m_nWindow);
     // The template's 553 x 223 units give the window's size: the base
-    // units follow, and with them where each control is.
-    m_units = CDialogUnits(qRound(m_rcWindow.width() * 4.0 / 553), qRound(m_rcWindow.height() * 8.0 / 223));
+    // units follow, and with them where each control is. The window may
+    // still be placed once it shows: its geometry holds once the log's
+    // three lines are drawn where it puts the view.
+    const bool bPlaced = QTest::qWaitFor(
+        [this] {
+            m_rcWindow = m_session.WindowGeometry(m_nWindow);
+            m_units = CDialogUnits(qRound(m_rcWindow.width() * 4.0 / 553), qRound(m_rcWindow.height() * 8.0 / 223));
+            return RowCenters(Shot(QStringLiteral("placed"))).size() == 3;
+        },
+        kPatienceMs);
+    QVERIFY2(bPlaced, "the log's lines were not drawn where the window's geometry puts the view");
     QCOMPARE(m_units.ToPixels(DialogTemplate::MainSize()), m_rcWindow.size());
+    cleanup();  // its screenshots too stay only on failure
 }
 
 void TestEndToEnd::cleanupTestCase()
@@ -156,16 +167,22 @@ QImage TestEndToEnd::Shot(const QString& strStep)
     return m_session.Screenshot(strPath);
 }
 
+QImage TestEndToEnd::WaitForShot(const QString& strStep, const std::function<bool(const QImage&)>& shows)
+{
+    QImage shot;
+    // What the last shot lacks, the caller's checks on it tell.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            shot = Shot(strStep);
+            return shows(shot);
+        },
+        kPatienceMs));
+    return shot;
+}
+
 QImage TestEndToEnd::WaitForRows(int nRows, const QString& strStep)
 {
-    QElapsedTimer clock;
-    clock.start();
-    QImage shot = Shot(strStep);
-    while (RowCenters(shot).size() != nRows && clock.elapsed() < 5000) {
-        QThread::msleep(200);
-        shot = Shot(strStep);
-    }
-    return shot;
+    return WaitForShot(strStep, [this, nRows](const QImage& shot) { return RowCenters(shot).size() == nRows; });
 }
 
 bool TestEndToEnd::HasColorInRow(const QImage& shot, int yRow, int xFrom, int xTo, QRgb color) const
@@ -222,10 +239,13 @@ void TestEndToEnd::searchSelectsAndFilterNarrows()
     m_session.TypeText(QStringLiteral("needle"));
     m_session.Click(ControlCenter(DialogTemplate::IDC_LOG_TOP));
     m_session.Click(ControlCenter(DialogTemplate::IDC_SEARCH_NEXT));
-    QImage shot = Shot(QStringLiteral("search"));
+    const QRect rcView = ViewRect();
+    const QImage shot = WaitForShot(QStringLiteral("search"), [&](const QImage& shot) {
+        const QList<int> rows = RowCenters(shot);
+        return rows.size() == 6 && HasColorInRow(shot, rows[1], rcView.left() + 80, rcView.right(), kWhite);
+    });
     const QList<int> rows = RowCenters(shot);
     QCOMPARE(rows.size(), 6);
-    const QRect rcView = ViewRect();
     // Selected text is white on the highlight; no other text is white.
     QVERIFY(HasColorInRow(shot, rows[1], rcView.left() + 80, rcView.right(), kWhite));
     QVERIFY(!HasColorInRow(shot, rows[0], rcView.left() + 80, rcView.right(), kWhite));
@@ -243,11 +263,17 @@ void TestEndToEnd::marksAndMarkNavigation()
     QCOMPARE(rows.size(), 6);
     m_session.Click(QPoint(rcView.left() + 64, rows[2]));
     m_session.Click(ControlCenter(DialogTemplate::IDC_LOG_BOTTOM));
-    QImage shot = Shot(QStringLiteral("marked"));
-    QVERIFY(HasColorInRow(shot, rows[2], rcView.left() + 54, rcView.left() + 76, kMarkInner));
+    const auto isMarked = [&](const QImage& shot) {
+        return HasColorInRow(shot, rows[2], rcView.left() + 54, rcView.left() + 76, kMarkInner);
+    };
+    QImage shot = WaitForShot(QStringLiteral("marked"), [&](const QImage& shot) {
+        return isMarked(shot) && shot.pixel(rcView.left(), rows[5]) == kFrame;
+    });
+    QVERIFY(isMarked(shot));
     QCOMPARE(shot.pixel(rcView.left(), rows[5]), kFrame);
     m_session.Click(ControlCenter(DialogTemplate::IDC_MARK_TOP));
-    shot = Shot(QStringLiteral("mark-top"));
+    shot = WaitForShot(QStringLiteral("mark-top"),
+                       [&](const QImage& shot) { return shot.pixel(rcView.left(), rows[2]) == kFrame; });
     QCOMPARE(shot.pixel(rcView.left(), rows[2]), kFrame);
     QVERIFY(shot.pixel(rcView.left(), rows[5]) != kFrame);
 }
@@ -256,26 +282,29 @@ void TestEndToEnd::openDialogCancelledChangesNothing()
 {
     const QString strTitle = m_session.Xdo({QStringLiteral("getwindowname"), QString::number(m_nWindow)});
     m_session.Click(ControlCenter(DialogTemplate::IDC_LOG_OPEN));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_session.OtherWindows(m_nWindow).isEmpty(), 10000);
-    QThread::msleep(500);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session.OtherWindows(m_nWindow).isEmpty(), kPatienceMs);
+    const qulonglong nDialog = m_session.OtherWindows(m_nWindow).constFirst();
+    QVERIFY2(m_session.WaitForFocus(nDialog, kPatienceMs), "the open dialog did not get the keyboard");
     Shot(QStringLiteral("open-dialog"));
-    m_session.PointAt(m_session.OtherWindows(m_nWindow).constFirst());
+    m_session.PointAt(nDialog);
     m_session.Key(QStringLiteral("Escape"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_session.OtherWindows(m_nWindow).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session.OtherWindows(m_nWindow).isEmpty(), kPatienceMs);
     QCOMPARE(m_session.Xdo({QStringLiteral("getwindowname"), QString::number(m_nWindow)}), strTitle);
-    QCOMPARE(RowCenters(Shot(QStringLiteral("after-open"))).size(), 6);
+    // What the dialog covered is drawn again once it is gone.
+    QCOMPARE(RowCenters(WaitForRows(6, QStringLiteral("after-open"))).size(), 6);
 }
 
 void TestEndToEnd::resetQuestionAnsweredBothWays()
 {
     const auto truncateAndAnswer = [this](const QByteArray& content, const QString& strKey) {
         m_files.Write(QStringLiteral("live.log"), content);
-        const qulonglong nBox = m_session.WaitForWindow(QStringLiteral("^Erreur$"), 10000);
+        const qulonglong nBox = m_session.WaitForWindow(QStringLiteral("^Erreur$"), kPatienceMs);
         QVERIFY2(nBox != 0, "no reload question");
+        QVERIFY2(m_session.WaitForFocus(nBox, kPatienceMs), "the question did not get the keyboard");
         Shot(QStringLiteral("question"));
         m_session.PointAt(nBox);
         m_session.Key(strKey);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_session.WindowExists(QStringLiteral("^Erreur$")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_session.WindowExists(QStringLiteral("^Erreur$")), kPatienceMs);
     };
     truncateAndAnswer(Entry(5, "rewritten") + Entry(6, "shorter"), QStringLiteral("Return"));
     QCOMPARE(RowCenters(WaitForRows(2, QStringLiteral("reloaded"))).size(), 2);

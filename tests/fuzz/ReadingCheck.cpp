@@ -1,6 +1,8 @@
 #include "ReadingCheck.h"
 
+#include "CheckSame.h"
 #include "ReferenceLog.h"
+#include "StoreCheck.h"
 #include "logstore/LogStore.h"
 #include "res/DefaultEntryRule.h"
 
@@ -16,13 +18,6 @@ struct SScan
     qint64 nPending = 0;
     EEncoding encoding = EEncoding::Utf8;
 };
-
-// Leaves the calling check with a message when the two differ.
-#define CHECK_SAME(actual, expected, what)                                                                       \
-    do {                                                                                                          \
-        if ((actual) != (expected))                                                                               \
-            return QStringLiteral("%1: %2 instead of %3").arg(what).arg(actual).arg(expected);                    \
-    } while (false)
 
 QList<QByteArray> Cut(const QByteArray& log, const QList<int>& lengths)
 {
@@ -133,25 +128,6 @@ QString CompareWithScan(const CLogStore& store, const SScan& scan)
     return {};
 }
 
-QString CompareWithModel(const CLogStore& store, const QByteArray& log)
-{
-    const SReferenceLog model = BuildReferenceLog(log);
-    CHECK_SAME(store.m_arrLines.size(), model.lines.size(), "stored lines against the model");
-    CHECK_SAME(store.m_nMaxLineLen, model.nMaxLineLen, "longest line against the model");
-    CHECK_SAME(store.m_bEntryFormat, model.bEntryFormat, "entry format against the model");
-    for (int i = 0; i < store.m_arrLines.size(); ++i) {
-        const SReferenceLine& expected = model.lines[i];
-        const QString strLine = QStringLiteral("line %1 ").arg(i);
-        CHECK_SAME(store.LineText(i), expected.strText, strLine + "text against the model");
-        CHECK_SAME(store.EntryStart(i), expected.nEntryStart, strLine + "entry start against the model");
-        CHECK_SAME(store.m_arrLines.HasFlag(i, CLineIndex::Plain), expected.bPlain, strLine + "plain against the model");
-        const qint64 nEnd = store.m_arrLines.LineStart(i) + store.m_arrLines.LineBytes(i);
-        CHECK_SAME(store.m_arrLines.HasFlag(i, CLineIndex::CrLf), nEnd >= 2 && log[nEnd - 2] == '\r',
-                   strLine + "CR LF against the bytes");
-    }
-    return {};
-}
-
 } // namespace
 
 QByteArray CReadingCheck::MakeInput(const QList<int>& pieceLengths, const QByteArray& log)
@@ -190,6 +166,6 @@ QString CReadingCheck::Check(QByteArrayView input)
     // The model reads UTF-8 only.
     const bool bUtf16 = log.startsWith("\xFF\xFE") || log.startsWith("\xFE\xFF");
     if (strError.isEmpty() && !bUtf16)
-        strError = CompareWithModel(*store, log);
+        strError = CompareWithReference(*store, BuildReferenceLog(log));
     return strError;
 }

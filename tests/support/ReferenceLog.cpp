@@ -26,13 +26,18 @@ SReferenceLog BuildReferenceLog(const QByteArray& utf8Bytes)
 {
     SReferenceLog log;
     QByteArray bytes = utf8Bytes;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    qint64 nStart = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
         bytes.remove(0, 3);
+        nStart = 3;
+    }
     QList<QByteArray> parts = bytes.split('\n');
     parts.removeLast();  // the text after the last line feed is no line yet
     int nEntryStart = -1;
     for (QByteArray& part : parts) {
-        if (part.endsWith('\r'))
+        const qint64 nBytes = part.size() + 1;
+        const bool bCrLf = part.endsWith('\r');
+        if (bCrLf)
             part.chop(1);
         QString strText = QString::fromUtf8(part);
         strText.replace(u'\t', QLatin1String("    "));
@@ -45,7 +50,8 @@ SReferenceLog BuildReferenceLog(const QByteArray& utf8Bytes)
         if (bFirst)
             nEntryStart = nIndex;
         const bool bPlain = std::all_of(part.begin(), part.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-        log.lines.append({strText, nEntryStart, nIndex - nEntryStart, bPlain});
+        log.lines.append({strText, nEntryStart, nIndex - nEntryStart, bPlain, bCrLf, nStart, nBytes});
+        nStart += nBytes;
         log.nMaxLineLen = qMax(log.nMaxLineLen, int(strText.size()));
     }
     return log;

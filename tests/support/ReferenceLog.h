@@ -12,6 +12,9 @@ struct SReferenceLine
     int nEntryStart = -1;
     int nPosInEntry = 0;
     bool bPlain = false;  // every byte printable ASCII
+    bool bCrLf = false;
+    qint64 nStart = 0;  // where the line's bytes start in the file
+    qint64 nBytes = 0;  // with its line end
 };
 
 struct SReferenceLog
