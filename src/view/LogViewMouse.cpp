@@ -130,7 +130,7 @@ void CLogView::mouseMoveEvent(QMouseEvent* pEvent)
     const QPoint pt = pEvent->position().toPoint();
     m_bMouseTracked = true;
     m_ptMouse = pt;
-    m_nMouseRow = HitRow(pt.y()) - m_nTopRow;
+    m_nMouseRow = pt.y() / m_nLineHeight;
     if (m_sel.IsBeingDragged() || m_bRowDrag) {
         if (m_bRowDrag && m_gutter.IsRightOfMarks(pt.x())) {
             m_sel.m_bHasSel = true;

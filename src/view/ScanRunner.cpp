@@ -19,7 +19,9 @@ namespace {
 constexpr int kQuietMs = 300;
 constexpr int kPollMs = 5;
 
-bool IsPress(QEvent::Type type)
+// Input that would act on a view the scan is still reading: presses, moves,
+// the wheel. Releases are kept apart.
+bool IsDroppedInput(QEvent::Type type)
 {
     switch (type) {
     case QEvent::KeyPress:
@@ -100,7 +102,7 @@ bool CScanRunner::eventFilter(QObject* pWatched, QEvent* pEvent)
         m_pProgress->bCancel = true;
         return true;
     }
-    if (IsPress(type))
+    if (IsDroppedInput(type))
         return true;
     if (type == QEvent::KeyRelease || type == QEvent::MouseButtonRelease || type == QEvent::TouchEnd) {
         m_deferred.push_back({pWatched, std::unique_ptr<QEvent>(pEvent->clone())});
