@@ -194,14 +194,15 @@ void TestLogFollow::resetQuestion()
     QCOMPARE(fixture.prompter.m_asked[0].strKind, QStringLiteral("yesno"));
     QCOMPARE(fixture.prompter.m_asked[0].strText, kResetQuestion);
     QCOMPARE(fixture.prompter.m_asked[0].strCaption, QStringLiteral("Erreur"));
+    // Each load begins in the no-file state.
     if (!answer) {
-        QCOMPARE(fixture.host.m_resets, QList<bool>{false});
+        QCOMPARE(fixture.host.m_resets, QList<bool>({false, false}));
         QVERIFY(!view.Store().m_pFile);
         QCOMPARE(view.Store().m_arrLines.size(), 0);
         QVERIFY(!view.IsFollowTimerActive());
     } else {
         QCOMPARE(fixture.prompter.m_asked.size(), 1);
-        QVERIFY(fixture.host.m_resets.isEmpty());
+        QCOMPARE(fixture.host.m_resets, QList<bool>({false, false}));
         QCOMPARE(fixture.host.m_loaded, QStringList({strPath, strPath}));
         QCOMPARE(view.Store().m_arrLines.size(), linesAfter);
         QCOMPARE(view.m_nSelRow, linesAfter - 1);
@@ -243,7 +244,7 @@ void TestLogFollow::rotationShowsTheOldFilesLastLines()
     QCOMPARE(fixture.prompter.m_asked[0].strText, kResetQuestion);
     QCOMPARE(view.Store().m_arrLines.size(), 1);
     QCOMPARE(view.Store().LineText(0), QStringLiteral("2021-03-14 10:00:00 line 100"));
-    QVERIFY(fixture.host.m_resets.isEmpty());
+    QCOMPARE(fixture.host.m_resets, QList<bool>({false, false}));
     QCOMPARE(fixture.host.m_loaded, QStringList({strPath, strPath}));
 }
 
@@ -294,7 +295,7 @@ void TestLogFollow::tooManyLines()
     QCOMPARE(fixture.prompter.m_asked.size(), 1);
     QCOMPARE(fixture.prompter.m_asked[0].strKind, QStringLiteral("error"));
     QCOMPARE(fixture.prompter.m_asked[0].strText, QStringLiteral("Fichier trop grand : plus de 2 147 483 647 lignes"));
-    QCOMPARE(fixture.host.m_resets, QList<bool>{false});
+    QCOMPARE(fixture.host.m_resets, following ? QList<bool>({false, false}) : QList<bool>{false});
     QVERIFY(!view.Store().m_pFile);
     QCOMPARE(view.Store().m_arrLines.size(), 0);
     QCOMPARE(view.Store().m_arrLines.MemoryBytes(), std::size_t(0));

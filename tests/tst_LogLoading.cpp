@@ -46,7 +46,8 @@ void TestLogLoading::progressThenTheLoadedLog()
 
     QVERIFY(WaitLoaded(view));
     QCOMPARE(fixture.host.m_loaded, QStringList{m_strBig});
-    QVERIFY(fixture.host.m_resets.isEmpty());
+    // The no-file state while it loaded, and nothing more.
+    QCOMPARE(fixture.host.m_resets, QList<bool>{false});
     QVERIFY(!fixture.host.m_strStatus.startsWith(kLoading));
     QCOMPARE(view.Store().m_arrLines.size(), kBigLines);
     QCOMPARE(view.m_nSelRow, kBigLines - 1);
@@ -84,7 +85,7 @@ void TestLogLoading::cancelledLoad()
         // The worker's last word, if it was on its way, is dropped.
         QTest::qWait(50);
         QVERIFY(pFixture->host.m_loaded.isEmpty());
-        QVERIFY(pFixture->host.m_resets.isEmpty());
+        QCOMPARE(pFixture->host.m_resets, QList<bool>{false});
     } else {
         pFixture.reset();
         QTest::qWait(50);

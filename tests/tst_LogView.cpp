@@ -167,7 +167,7 @@ void TestLogView::loadSelectsTheLastRow()
     CLogView& view = fixture.view;
     QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("hundred.log"), 100)));
     QVERIFY(fixture.prompter.m_asked.isEmpty());
-    QVERIFY(fixture.host.m_resets.isEmpty());
+    QCOMPARE(fixture.host.m_resets, QList<bool>{false});
     QCOMPARE(fixture.host.m_loaded, QStringList{m_files.Path(QStringLiteral("hundred.log"))});
     QCOMPARE(view.m_nSelRow, 99);
     QCOMPARE(view.m_nTopRow, 80);

@@ -22,6 +22,8 @@ const QList<int> kSearch = {IDC_SEARCH_UP, IDC_SEARCH_DOWN, IDC_SEARCH_PREVIOUS,
 const QList<int> kFilter = {IDC_FILTER_TEXT_VIEW, IDC_FILTER_REMOVE};
 const QList<int> kMarks = {IDC_MARK_TOP, IDC_MARK_UP, IDC_MARK_DOWN, IDC_MARK_BOTTOM, IDC_MARK_REMOVE};
 const QList<int> kBegin = {IDC_BEGIN, IDC_BEGIN_REMOVE};
+// A log of about 300 MB: its load lasts long enough to act meanwhile.
+constexpr int kBigLines = 3'000'000;
 
 } // namespace
 
@@ -50,6 +52,7 @@ private slots:
     void enabledControls_data();
     void enabledControls();
     void commandsReachTheView();
+    void commandsWaitForASecondLoad();
 
 private:
     void Apply(const QString& strStep);
@@ -58,12 +61,14 @@ private:
 
     QString m_strLogA;
     QString m_strLogB;
+    QString m_strLogBig;
 };
 
 void TestTarnwellDlg::initTestCase()
 {
     m_strLogA = m_files.WriteLines(QStringLiteral("a.log"), 40);
     m_strLogB = m_files.WriteLines(QStringLiteral("b.log"), 3);
+    m_strLogBig = m_files.WriteWideLines(QStringLiteral("big.log"), kBigLines);
 }
 
 void TestTarnwellDlg::init()
@@ -308,6 +313,12 @@ void TestTarnwellDlg::Apply(const QString& strStep)
         m_pPrompter->m_openAnswers = {strArg == u"a" ? m_strLogA : strArg == u"b" ? m_strLogB : strArg};
         dlg.m_btnLogOpen.click();
         WaitLoaded(dlg.m_wndLogView);
+    } else if (strStep == u"start opening big") {
+        m_pPrompter->m_openAnswers = {m_strLogBig};
+        dlg.m_btnLogOpen.click();
+        QVERIFY(dlg.m_wndLogView.IsLoading());
+    } else if (strStep == u"escape") {
+        QTest::keyClick(&dlg.m_wndLogView, Qt::Key_Escape);
     } else if (strStep == u"cancel open") {
         m_pPrompter->m_openAnswers = {QString()};
         dlg.m_btnLogOpen.click();
@@ -369,6 +380,10 @@ void TestTarnwellDlg::enabledControls_data()
     QTest::newRow("after a cancelled open") << full + QStringList{"cancel open"}
                                             << kLoaded + kSearch + kFilter + kMarks + kBegin + QList<int>{IDC_POSITION};
     QTest::newRow("loaded after a failure") << QStringList{"open " + strMissing, "open a"} << kLoaded;
+    QTest::newRow("while a second log loads") << full + QStringList{"start opening big"} << kStart;
+    QTest::newRow("after a cancelled load") << full + QStringList{"start opening big", "escape"} << kStart;
+    QTest::newRow("loaded after a cancelled load") << full + QStringList{"start opening big", "escape", "open b"}
+                                                   << kLoaded;
 }
 
 void TestTarnwellDlg::enabledControls()
@@ -444,6 +459,57 @@ void TestTarnwellDlg::commandsReachTheView()
     QVERIFY(!view.Rows().IsFiltered());
     QCOMPARE(dlg.m_strFilterText, QString());
     QCOMPARE(view.GetRowCount(), 40);
+}
+
+// While a second log loads, the first one's commands, whether tried from
+// the controls or the view, neither act nor disturb the load.
+void TestTarnwellDlg::commandsWaitForASecondLoad()
+{
+    CTarnwellDlg& dlg = *m_pDlg;
+    CLogView& view = dlg.m_wndLogView;
+    for (const char* szStep : {"open a", "type line", "filter", "mark 1", "begin 2"})
+        Apply(QString::fromLatin1(szStep));
+    Apply(QStringLiteral("start opening big"));
+
+    m_pPrompter->m_openAnswers = {QString()};
+    for (const SItem& item : MainItems()) {
+        auto* pButton = qobject_cast<QAbstractButton*>(dlg.Control(item.nId));
+        if (pButton && pButton->isEnabled())
+            pButton->click();
+    }
+    QVERIFY(!view.ApplyFilter(-1));
+    view.RemoveFilter();
+    view.SearchForward(true);
+    view.SearchBackward(false);
+    view.SelectMarkForward(true);
+    view.SelectMarkBackward(true);
+    view.ClearMarks();
+    view.ShowStartMarker();
+    view.RemoveStartMarker();
+    view.SelectFirstRow();
+    view.EnsureRowVisible(0);
+    const QPoint ptText(view.m_gutter.m_nxText + 20, view.m_nLineHeight / 2);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, MarksPoint(view.m_nTopRow));
+    QTest::mouseClick(view.viewport(), Qt::RightButton, Qt::NoModifier, MarksPoint(view.m_nTopRow));
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, ptText);
+    QCOMPARE(EnabledControls(), kStart);
+    // The load was still under way for all of it.
+    QVERIFY(view.IsLoading());
+
+    QVERIFY(WaitLoaded(view));
+    QCOMPARE(view.Store().m_arrLines.size(), kBigLines);
+    QVERIFY(!view.Rows().IsFiltered());
+    QCOMPARE(view.GetRowCount(), kBigLines);
+    QCOMPARE(view.m_nMarkCount, 0);
+    QCOMPARE(view.m_nStartMarker, -1);
+    QCOMPARE(view.m_nSelRow, kBigLines - 1);
+    QList<int> loaded = kLoaded;
+    std::sort(loaded.begin(), loaded.end());
+    QCOMPARE(EnabledControls(), loaded);
+    // The three opens, the last one during the load, and nothing else.
+    QCOMPARE(m_pPrompter->m_asked.size(), 3);
+    for (const CScriptedPrompter::SQuestion& question : m_pPrompter->m_asked)
+        QCOMPARE(question.strKind, QStringLiteral("open"));
 }
 
 QTEST_MAIN(TestTarnwellDlg)

@@ -240,6 +240,11 @@ void CTarnwellDlg::closeEvent(QCloseEvent* pEvent)
     QDialog::closeEvent(pEvent);
 }
 
+void CTarnwellDlg::reject()
+{
+    m_wndLogView.AbandonLoad();
+}
+
 void CTarnwellDlg::contextMenuEvent(QContextMenuEvent* pEvent)
 {
     // The view's right button sets the start marker.

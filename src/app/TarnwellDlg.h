@@ -53,9 +53,9 @@ public:
     void EnableStartMarkerButtons() override;
     QString FilterText() const override;
 
-    // Enter and Escape end here.
+    // Enter and Escape end here; Escape cancels a load.
     void accept() override {}
-    void reject() override {}
+    void reject() override;
 
     CRegistryKey m_regKey;
     QColor m_crEditNormal;

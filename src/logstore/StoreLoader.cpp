@@ -4,39 +4,21 @@ CStoreLoader::CStoreLoader(CLogStore& store, CPassLock& lock)
     : m_store(store)
     , m_lock(lock)
 {
-    m_nFileSize = CLogFile::SizeAtPath(store.m_strPath);
-    m_thread = std::thread([this] {
-        const CLogStore::SSharing sharing{m_lock, m_bCancel};
+    m_worker.Progress().nTotal = CLogFile::SizeAtPath(store.m_strPath);
+    m_worker.Start([this](SWorkProgress& progress) {
+        const CLogStore::SSharing sharing{m_lock, progress.bCancel};
         // Only this thread changes the store while it runs: reading its
         // fields here needs no lock.
-        const auto afterPass = [this] {
-            m_nBytesRead = m_store.m_lineScanner.Offset();
-            m_nFileSize = std::max(m_store.m_nFileSize, m_nBytesRead.load());
+        const auto afterPass = [this, &progress] {
+            progress.nDone = m_store.m_lineScanner.Offset();
+            progress.nTotal = std::max(m_store.m_nFileSize, progress.nDone.load());
         };
         m_result = m_store.ReadWhole(afterPass, &sharing);
-        m_bDone = true;
     });
-}
-
-CStoreLoader::~CStoreLoader()
-{
-    Cancel();
 }
 
 CLogStore::EWholeRead CStoreLoader::Result()
 {
-    Join();
+    m_worker.Join();
     return m_result;
-}
-
-void CStoreLoader::Cancel()
-{
-    m_bCancel = true;
-    Join();
-}
-
-void CStoreLoader::Join()
-{
-    if (m_thread.joinable())
-        m_thread.join();
 }

@@ -18,7 +18,7 @@ public:
     CEntryFilter(const CLogStore& store, const QString& strText, int nPos);
 
     // See CLineMatcher::SetProgress.
-    void SetProgress(SScanProgress* pProgress) { m_matcher.SetProgress(pProgress); }
+    void SetProgress(SWorkProgress* pProgress) { m_matcher.SetProgress(pProgress); }
 
     // Calls keep(nFirst, nEnd) for each kept entry of the whole log, lines
     // [nFirst, nEnd), in file order.

@@ -17,7 +17,7 @@ void CFilteredRows::Apply(const QString& strText, int nPos)
     Show(Scan(strText, nPos, nullptr));
 }
 
-CFilteredRows::SKept CFilteredRows::Scan(const QString& strText, int nPos, SScanProgress* pProgress) const
+CFilteredRows::SKept CFilteredRows::Scan(const QString& strText, int nPos, SWorkProgress* pProgress) const
 {
     SKept kept{std::make_unique<CEntryFilter>(m_store, strText, nPos), {}};
     if (m_store.m_arrLines.size() == 0)

@@ -8,7 +8,7 @@
 #include <memory>
 
 class CLogStore;
-struct SScanProgress;
+struct SWorkProgress;
 
 // The rows a view shows: every stored line, or, while a filter is on, the
 // lines of the entries it keeps, in file order. Lines stored later are kept
@@ -34,7 +34,7 @@ public:
     // Apply in two steps: Scan only reads the store, so it may run on
     // another thread (counting into pProgress, stopping early once it is
     // cancelled); Show then makes its result the rows.
-    SKept Scan(const QString& strText, int nPos, SScanProgress* pProgress) const;
+    SKept Scan(const QString& strText, int nPos, SWorkProgress* pProgress) const;
     void Show(SKept kept);
     // Every line is a row again.
     void Remove();

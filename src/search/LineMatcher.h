@@ -1,7 +1,7 @@
 #pragma once
 
 #include "search/Needle.h"
-#include "search/ScanProgress.h"
+#include "logstore/WorkProgress.h"
 
 #include <QList>
 #include <QString>
@@ -25,7 +25,7 @@ public:
     // and stop early, with a part of their result, once it is cancelled.
     // They read the file through handles of their own, so they may run on
     // another thread while the store is only read.
-    void SetProgress(SScanProgress* pProgress) { m_pProgress = pProgress; }
+    void SetProgress(SWorkProgress* pProgress) { m_pProgress = pProgress; }
 
     // Replaces arrCols with the start column of every occurrence of
     // strNeedle in strText, ascending; strNeedle must not be empty.
@@ -66,5 +66,5 @@ private:
 
     const CLogStore& m_store;
     CNeedle m_needle;
-    SScanProgress* m_pProgress = nullptr;
+    SWorkProgress* m_pProgress = nullptr;
 };

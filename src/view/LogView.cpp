@@ -76,11 +76,13 @@ bool CLogView::LoadLog(const QString& strPath)
     return Load(strPath, false);
 }
 
+// The controls of the last log go off first: they would act on a store
+// that the loader is writing.
 bool CLogView::Load(const QString& strPath, bool bFollowEmpty)
 {
+    m_host.ResetControls(false);
     if (!m_store.OpenFile(strPath)) {
         ShowError(StringTable::IDS_OPEN_FAILED);
-        m_host.ResetControls(false);
         return false;
     }
     m_bFollowEmpty = bFollowEmpty;
@@ -121,10 +123,7 @@ void CLogView::ShowLoadProgress()
         else
             UpdateVScrollBar();
     }
-    const qint64 nSize = m_pLoader->FileSize();
-    const qint64 nRead = std::min(m_pLoader->BytesRead(), nSize);
-    const int nPercent = nSize > 0 ? int(nRead * 100 / nSize) : 0;
-    m_host.SetStatusText(StringTable::Load(StringTable::IDS_LOADING).arg(nPercent));
+    m_host.SetStatusText(StringTable::Load(StringTable::IDS_LOADING).arg(m_pLoader->Percent()));
     Repaint();
 }
 
@@ -144,8 +143,8 @@ void CLogView::FinishLoad()
         m_host.LogLoaded(m_store.m_strPath);
         return;
     }
+    // The host is in the no-file state since the load began.
     ShowError(nError != 0 ? nError : int(StringTable::IDS_BAD_FORMAT));
-    m_host.ResetControls(false);
 }
 
 void CLogView::CancelLoad()
@@ -155,6 +154,15 @@ void CLogView::CancelLoad()
     m_pLoader->Cancel();
     m_pLoader.reset();
     m_loadTimer.stop();
+}
+
+void CLogView::AbandonLoad()
+{
+    if (!IsLoading())
+        return;
+    CloseLog();
+    m_host.SetStatusText(QString());
+    Repaint();
 }
 
 void CLogView::CloseLog()

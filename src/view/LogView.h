@@ -48,7 +48,15 @@ public:
     bool IsLoading() const { return m_pLoader != nullptr; }
     // Closes the log, cancelling its load if it is still read.
     void CloseLog();
+    // Escape during a load: the log is closed and the host stays in the
+    // no-file state that the load put it in.
+    void AbandonLoad();
     bool IsFollowTimerActive() const { return m_followTimer.isActive(); }
+
+    // While a load runs, its thread writes the store: the host is in the
+    // no-file state, the operations below that need the whole log (search,
+    // filter, marks, start marker) do nothing, and the others, like every
+    // event of the view, read the store under the load's lock.
 
     CLogStore& Store() { return m_store; }
     const CLogStore& Store() const { return m_store; }
@@ -163,7 +171,7 @@ private:
     // Runs a whole-log scan through m_scanRunner with no follow tick
     // meanwhile, so that the store does not change under it; false when
     // the user cancelled it.
-    bool RunScan(const std::function<void(SScanProgress&)>& scan);
+    bool RunScan(const CWorker::Job& scan);
     void WithoutFollowTicks(const std::function<void()>& action);
 
     // Back to the no-file state once the store is closed.

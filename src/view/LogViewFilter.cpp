@@ -7,13 +7,15 @@
 // while the filter is on, so lines that arrive are tested against the same.
 bool CLogView::ApplyFilter(int nPos)
 {
+    if (IsLoading())
+        return false;
     // The selected line is read through the rows of the filter that was on,
     // before they are rebuilt.
     const int nSel = m_nSelRow;
     const int nSelLine = RowToLine(qMax(0, nSel));
     const QString strText = m_host.FilterText();
     CFilteredRows::SKept kept;
-    const bool bDone = RunScan([&](SScanProgress& progress) {
+    const bool bDone = RunScan([&](SWorkProgress& progress) {
         progress.nTotal = m_store.m_arrLines.size();
         kept = m_rows.Scan(strText, nPos, &progress);
     });
@@ -40,6 +42,8 @@ bool CLogView::ApplyFilter(int nPos)
 
 void CLogView::RemoveFilter()
 {
+    if (IsLoading())
+        return;
     const int nSel = m_nSelRow;
     const int nOffset = nSel - m_nTopRow;
     const int nLine = RowToLine(qMax(0, nSel));

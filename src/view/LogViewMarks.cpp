@@ -4,6 +4,8 @@
 
 void CLogView::ShowStartMarker()
 {
+    if (IsLoading())
+        return;
     // Rows show lines in file order: the first row at or after the marked
     // entry's first line.
     const int nRow = m_rows.FirstRowAtOrAfter(m_nStartMarker);
@@ -17,6 +19,8 @@ void CLogView::ShowStartMarker()
 
 void CLogView::RemoveStartMarker()
 {
+    if (IsLoading())
+        return;
     m_nStartMarker = -1;
     RefreshView();
 }
@@ -24,6 +28,8 @@ void CLogView::RemoveStartMarker()
 // The host's mark buttons are left to the caller.
 void CLogView::ClearMarks()
 {
+    if (IsLoading())
+        return;
     for (int i = 0; i < m_store.m_arrLines.size(); ++i)
         m_store.m_arrLines.SetFlag(i, CLineIndex::Marked, false);
     m_nMarkCount = 0;
@@ -47,6 +53,8 @@ bool CLogView::IsRowMarked(int nRow) const
 
 void CLogView::SelectMark(bool bFromEnd, bool bForward)
 {
+    if (IsLoading())
+        return;
     const int nRows = GetRowCount();
     const int nSel = m_nSelRow;
     if (nSel < 0 || nSel >= nRows)

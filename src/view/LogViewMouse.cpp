@@ -70,7 +70,8 @@ void CLogView::TakeOverSelection()
 {
     const int nLine = IsOnRow(m_nSelRow) ? RowToLine(m_nSelRow) : -1;
     const int nSelCols = m_sel.m_nSelEndCol - m_sel.m_nSelStartCol + 1;
-    const QString strSel = nLine >= 0 && m_sel.m_nSelStartCol >= 0 && nSelCols > 0
+    // While loading, the search edit is off and is cleared once the log is read.
+    const QString strSel = !IsLoading() && nLine >= 0 && m_sel.m_nSelStartCol >= 0 && nSelCols > 0
         ? m_store.LineTextSlice(nLine, m_sel.m_nSelStartCol, nSelCols).strText
         : QString();
     if (!strSel.isEmpty()) {
@@ -185,8 +186,11 @@ void CLogView::OnLeftRelease(const QPoint& pt)
     Repaint();
 }
 
+// Marks and the start marker wait for the whole log, as their buttons do.
 void CLogView::ToggleMark(int nLine)
 {
+    if (IsLoading())
+        return;
     const bool bMarked = !m_store.m_arrLines.HasFlag(nLine, CLineIndex::Marked);
     m_store.m_arrLines.SetFlag(nLine, CLineIndex::Marked, bMarked);
     m_nMarkCount += bMarked ? 1 : -1;
@@ -199,7 +203,7 @@ void CLogView::OnRightRelease(const QPoint& pt)
         if (m_bOtherEntry)
             ClearTextSelection();
         const int nRow = HitRow(pt.y());
-        if (IsOnRow(nRow) && m_nStartMarker == -1) {
+        if (IsOnRow(nRow) && m_nStartMarker == -1 && !IsLoading()) {
             m_nSelRow = nRow;
             m_host.EnableStartMarkerButtons();
             m_nStartMarker = RowEntryKey(nRow);
@@ -238,7 +242,9 @@ void CLogView::SelectWordAt(int nCol)
         nEnd = SpaceFrom(m_store, nLine, nCol + 1);
     if (nEnd > CLogStore::kMaxColumns) {
         ClearTextSelection();
-        TellPastLastColumn();
+        // No box while loading: this event holds the load's lock.
+        if (!IsLoading())
+            TellPastLastColumn();
         return;
     }
     m_sel.m_nSelStartCol = bOnSpace ? nCol + 1 : SpaceBefore(m_store, nLine, nCol) + 1;

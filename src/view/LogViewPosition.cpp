@@ -26,6 +26,7 @@ int CLogView::HPage() const
 
 void CLogView::ScrollToRow(int nRow)
 {
+    const auto lock = LockWhileLoading();
     m_bFollow = false;
     if (nRow < 0) {
         nRow = 0;
@@ -42,6 +43,7 @@ void CLogView::ScrollToRow(int nRow)
 
 void CLogView::EnsureRowVisible(int nRow)
 {
+    const auto lock = LockWhileLoading();
     const int nPage = Page();
     if (nRow >= 0 && nRow < m_nTopRow)
         ScrollToRow(nRow - nPage / 4 - nPage / 2);
@@ -51,6 +53,7 @@ void CLogView::EnsureRowVisible(int nRow)
 
 void CLogView::RefreshView()
 {
+    const auto lock = LockWhileLoading();
     const int nRows = GetRowCount();
     if (nRows > m_nTopRow + Page())
         Repaint();
@@ -60,6 +63,7 @@ void CLogView::RefreshView()
 
 void CLogView::SelectFirstRow()
 {
+    const auto lock = LockWhileLoading();
     ClearTextSelection();
     m_nSelRow = 0;
     ScrollToRow(0);
@@ -67,6 +71,7 @@ void CLogView::SelectFirstRow()
 
 void CLogView::SelectLastRow()
 {
+    const auto lock = LockWhileLoading();
     ClearTextSelection();
     m_nSelRow = GetRowCount() - 1;
     ScrollToRow(m_nSelRow);
@@ -89,6 +94,7 @@ void CLogView::Repaint()
 // value scrolls nothing by itself.
 void CLogView::UpdateVScrollBar()
 {
+    const auto lock = LockWhileLoading();
     QScrollBar* pBar = verticalScrollBar();
     const int nPage = Page();
     pBar->setRange(0, qMax(0, GetRowCount() - nPage));
@@ -98,6 +104,7 @@ void CLogView::UpdateVScrollBar()
 
 void CLogView::UpdateHScrollBar()
 {
+    const auto lock = LockWhileLoading();
     QScrollBar* pBar = horizontalScrollBar();
     const int nPage = HPage();
     pBar->setRange(0, qMax(0, m_store.m_nMaxLineLen - nPage + 1));

@@ -38,8 +38,12 @@ void CLogView::TellPastLastColumn()
     });
 }
 
-bool CLogView::RunScan(const std::function<void(SScanProgress&)>& scan)
+// No load runs under a scan: the operations that scan do nothing while
+// loading, so no load tick can end a load here and start the follow timer
+// behind WithoutFollowTicks' back.
+bool CLogView::RunScan(const CWorker::Job& scan)
 {
+    Q_ASSERT(!IsLoading());
     bool bDone = false;
     WithoutFollowTicks([&] { bDone = m_scanRunner.Run(scan); });
     return bDone;
@@ -78,6 +82,8 @@ void CLogView::SearchForward(bool bText)
 
 void CLogView::Search(bool bText, bool bForward)
 {
+    if (IsLoading())
+        return;
     const int nRows = GetRowCount();
     const int nSel = m_nSelRow;
     if (nSel < 0 || nSel >= nRows)
@@ -99,7 +105,7 @@ void CLogView::Search(bool bText, bool bForward)
     // end back to it, unless the selection is at that end already.
     CLineMatcher matcher(m_store, strNeedle);
     int nFound = -1;
-    const bool bDone = RunScan([&](SScanProgress& progress) {
+    const bool bDone = RunScan([&](SWorkProgress& progress) {
         progress.nTotal = m_store.m_arrLines.size();
         matcher.SetProgress(&progress);
         nFound = FindWrappingAround(nSel, nRows, bForward, [&](int nFirst, int nLast) {

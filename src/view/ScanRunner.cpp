@@ -6,39 +6,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
-
-#include <atomic>
-#include <thread>
 
 namespace {
 
 // A scan shorter than this shows no progress: it would only flicker.
 constexpr int kQuietMs = 300;
 constexpr int kPollMs = 5;
-
-// Input that would act on a view the scan is still reading: presses, moves,
-// the wheel. Releases are kept apart.
-bool IsDroppedInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -49,25 +24,23 @@ CScanRunner::CScanRunner(CLogViewHost& host)
 
 CScanRunner::~CScanRunner() = default;
 
-bool CScanRunner::Run(const std::function<void(SScanProgress&)>& scan)
+bool CScanRunner::Run(const CWorker::Job& scan)
 {
-    SScanProgress progress;
-    m_pProgress = &progress;
-    std::atomic_bool bDone = false;
-    std::thread worker([&] {
-        scan(progress);
-        bDone = true;
-    });
+    // Whatever starts a scan is input, which a running scan drops; this
+    // keeps a second one off the store should anything else try.
+    if (IsRunning())
+        return false;
+    CWorker worker;
+    m_pWorker = &worker;
+    worker.Start(scan);
 
-    // The end is polled: a call queued from the worker would pass through
-    // Qt's locks, which the thread sanitizer cannot see into.
     QEventLoop loop;
     QElapsedTimer clock;
     clock.start();
     bool bShown = false;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (bDone) {
+        if (worker.IsDone()) {
             loop.quit();
         } else if (clock.elapsed() >= kQuietMs) {
             ShowProgress();
@@ -75,11 +48,12 @@ bool CScanRunner::Run(const std::function<void(SScanProgress&)>& scan)
         }
     });
     ticker.start(kPollMs);
-    qApp->installEventFilter(this);
+    FilterWhileNeeded();
     loop.exec();
-    qApp->removeEventFilter(this);
-    worker.join();
-    m_pProgress = nullptr;
+    worker.Join();
+    const bool bCancelled = worker.IsCancelRequested();
+    m_pWorker = nullptr;
+    FilterWhileNeeded();
 
     if (bShown)
         m_host.SetStatusText(QString());
@@ -87,35 +61,65 @@ bool CScanRunner::Run(const std::function<void(SScanProgress&)>& scan)
     if (m_pClosed)
         QMetaObject::invokeMethod(m_pClosed, &QWidget::close, Qt::QueuedConnection);
     m_pClosed = nullptr;
-    return !progress.bCancel;
+    return !bCancelled;
+}
+
+// The input is watched during a scan, and after it until the releases of
+// the presses it dropped have come.
+void CScanRunner::FilterWhileNeeded()
+{
+    const bool bNeeded = IsRunning() || m_inputRule.AwaitsReleases();
+    if (bNeeded == m_bFiltering)
+        return;
+    if (bNeeded)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+    m_bFiltering = bNeeded;
 }
 
 void CScanRunner::ShowProgress()
 {
-    m_host.SetStatusText(StringTable::Load(StringTable::IDS_SCANNING).arg(m_pProgress->Percent()));
+    m_host.SetStatusText(StringTable::Load(StringTable::IDS_SCANNING).arg(m_pWorker->Progress().Percent()));
 }
 
 bool CScanRunner::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    const QEvent::Type type = pEvent->type();
-    if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape) {
-        m_pProgress->bCancel = true;
-        return true;
+    return Filter(pWatched, pEvent) || QObject::eventFilter(pWatched, pEvent);
+}
+
+// True when the event goes no further now. Input kept back is accepted,
+// so that it does not travel on to the parent widgets, each of which this
+// filter would judge again.
+bool CScanRunner::Filter(QObject* pWatched, QEvent* pEvent)
+{
+    using EVerdict = CScanInputRule::EVerdict;
+    if (!IsRunning()) {
+        const bool bDrop = m_inputRule.JudgeAfterScan(pEvent) == EVerdict::Drop;
+        FilterWhileNeeded();
+        if (bDrop)
+            pEvent->accept();
+        return bDrop;
     }
-    if (IsDroppedInput(type))
-        return true;
-    if (type == QEvent::KeyRelease || type == QEvent::MouseButtonRelease || type == QEvent::TouchEnd) {
+    switch (m_inputRule.Judge(pWatched, pEvent)) {
+    case EVerdict::Pass:
+        return false;
+    case EVerdict::Drop:
+        break;
+    case EVerdict::Defer:
         m_deferred.push_back({pWatched, std::unique_ptr<QEvent>(pEvent->clone())});
-        return true;
-    }
-    auto* pWidget = qobject_cast<QWidget*>(pWatched);
-    if (type == QEvent::Close && pWidget && pWidget->isWindow()) {
-        m_pProgress->bCancel = true;
-        m_pClosed = pWidget;
+        break;
+    case EVerdict::Cancel:
+        m_pWorker->RequestCancel();
+        break;
+    case EVerdict::Close:
+        m_pWorker->RequestCancel();
+        m_pClosed = qobject_cast<QWidget*>(pWatched);
         pEvent->ignore();
         return true;
     }
-    return QObject::eventFilter(pWatched, pEvent);
+    pEvent->accept();
+    return true;
 }
 
 void CScanRunner::DeliverDeferred()

@@ -29,6 +29,26 @@ QString CTestFiles::WriteLines(const QString& strName, int nLines) const
     return Write(strName, bytes);
 }
 
+QString CTestFiles::WriteWideLines(const QString& strName, int nLines) const
+{
+    constexpr int kBlockLines = 10000;
+    const QString strPath = Path(strName);
+    QFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    QByteArray block;
+    for (int i = 0; i < nLines; ++i) {
+        QByteArray line = "2021-03-14 10:00:00 wide line " + QByteArray::number(i) + ' ';
+        line += QByteArray(kWideLineBytes - 1 - line.size(), 'w') + '\n';
+        block += line;
+        if ((i + 1) % kBlockLines == 0 || i + 1 == nLines) {
+            file.write(block);
+            block.clear();
+        }
+    }
+    return strPath;
+}
+
 QByteArray CTestFiles::NativePath(const QByteArray& name) const
 {
     return QFile::encodeName(m_dir.path()) + '/' + name;

@@ -13,6 +13,10 @@ public:
     void Append(const QString& strPath, const QByteArray& bytes) const;
     // A log of nLines one-line entries.
     QString WriteLines(const QString& strName, int nLines) const;
+    // A log of nLines one-line entries of kWideLineBytes bytes each, for
+    // loads that last: written a block at a time.
+    static constexpr int kWideLineBytes = 100;
+    QString WriteWideLines(const QString& strName, int nLines) const;
     // Files named by bytes, for names that are no UTF-8, which QFile
     // cannot hold. The path of strName in the folder, as bytes.
     QByteArray NativePath(const QByteArray& name) const;
