@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QTest>
 
@@ -42,6 +43,7 @@ class TestLogFollow : public QObject
 private slots:
     void appendedLinesScrollWhileFollowing_data();
     void appendedLinesScrollWhileFollowing();
+    void followNoticeCountsUntilFollowingResumes();
     void halfLinesAndCrLfAcrossTicks();
     void idleTickChangesNothing();
     void burstIsReadOnePassPerTick();
@@ -81,6 +83,36 @@ void TestLogFollow::appendedLinesScrollWhileFollowing()
     QCOMPARE(view.m_nTopRow, following ? 82 : nTop);
     QCOMPARE(view.m_bFollow, following);
     QVERIFY(fixture.prompter.m_asked.isEmpty());
+}
+
+// Lines that arrive below a view scrolled up are counted where the user
+// sees them, until the view follows again.
+void TestLogFollow::followNoticeCountsUntilFollowingResumes()
+{
+    SViewFixture fixture(20);
+    CLogView& view = fixture.view;
+    const QString strPath = m_files.Write(QStringLiteral("notice.log"), Lines(0, 100));
+    QVERIFY(LoadAndWait(view, strPath));
+    m_files.Append(strPath, Lines(100, 5));
+    view.OnTimer();
+    QTest::qWait(20);
+    QCOMPARE(fixture.host.m_strFollowNotice, QString());
+
+    view.ScrollToRow(30);
+    m_files.Append(strPath, Lines(105, 1));
+    view.OnTimer();
+    QTRY_COMPARE(fixture.host.m_strFollowNotice, QStringLiteral("Suivi arrêté — 1 nouvelle ligne"));
+    m_files.Append(strPath, Lines(106, 1233));
+    view.OnTimer();
+    const QString strCount = QLocale(QLocale::French).toString(1234);
+    QTRY_COMPARE(fixture.host.m_strFollowNotice, QStringLiteral("Suivi arrêté — %1 nouvelles lignes").arg(strCount));
+
+    view.SelectLastRow();
+    QTRY_COMPARE(fixture.host.m_strFollowNotice, QString());
+    m_files.Append(strPath, Lines(1339, 1));
+    view.OnTimer();
+    QTest::qWait(20);
+    QCOMPARE(fixture.host.m_strFollowNotice, QString());
 }
 
 void TestLogFollow::halfLinesAndCrLfAcrossTicks()

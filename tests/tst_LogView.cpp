@@ -2,6 +2,8 @@
 #include "ViewFixture.h"
 
 #include <QScrollBar>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 
@@ -55,6 +57,8 @@ private slots:
     void selectLastRowOnEmptyLog();
     void scrollBars();
     void templateStringsLoadedOnce();
+    void copyTakesTheSelectionOrTheEntry_data();
+    void copyTakesTheSelectionOrTheEntry();
 
 private:
     CTestFiles m_files;
@@ -306,6 +310,46 @@ void TestLogView::templateStringsLoadedOnce()
     QCOMPARE(view.Store().m_strEntryTemplate, QStringLiteral("XX:XX"));
     QCOMPARE(view.Store().Line(1).m_nPosInEntry, 1);
     QCOMPARE(view.Store().Line(2).m_nPosInEntry, 0);
+}
+
+void TestLogView::copyTakesTheSelectionOrTheEntry_data()
+{
+    QTest::addColumn<int>("nRow");
+    QTest::addColumn<int>("nStartCol");
+    QTest::addColumn<int>("nEndCol");
+    QTest::addColumn<bool>("bEntry");
+    QTest::addColumn<QString>("strCopied");
+    const QString strFirst = QStringLiteral("2021-03-14 10:00:00 first\n    tabbed \u00e9\nmore");
+    QTest::newRow("selected text") << 0 << 11 << 18 << false << "10:00:00";
+    QTest::newRow("selected text after a TAB") << 1 << 4 << 9 << false << "tabbed";
+    QTest::newRow("no text selected: the entry") << 1 << -1 << -1 << false << strFirst;
+    QTest::newRow("entry, though text is selected") << 2 << 0 << 1 << true << strFirst;
+    QTest::newRow("one-line entry") << 3 << -1 << -1 << true << "2021-03-14 10:00:01 second";
+    QTest::newRow("no row selected") << -1 << -1 << -1 << false << "before";
+}
+
+void TestLogView::copyTakesTheSelectionOrTheEntry()
+{
+    QFETCH(int, nRow);
+    QFETCH(int, nStartCol);
+    QFETCH(int, nEndCol);
+    QFETCH(bool, bEntry);
+    QFETCH(QString, strCopied);
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("copy.log"),
+                                            "2021-03-14 10:00:00 first\n\ttabbed \xC3\xA9\r\nmore\n"
+                                            "2021-03-14 10:00:01 second\n")));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    view.m_nSelRow = nRow;
+    view.ClearTextSelection();
+    if (nStartCol >= 0)
+        view.m_sel.Select(nStartCol, nEndCol);
+    if (bEntry)
+        view.CopyEntry();
+    else
+        view.CopySelection();
+    QCOMPARE(QGuiApplication::clipboard()->text(), strCopied);
 }
 
 QTEST_MAIN(TestLogView)

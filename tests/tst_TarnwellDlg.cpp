@@ -147,14 +147,15 @@ void TestTarnwellDlg::toolTipsHaveTheirTexts_data()
 {
     QTest::addColumn<int>("nId");
     QTest::addColumn<QString>("strTip");
+    // Each control's text, then its key when it has one.
     const QList<QPair<int, QString>> tips = {
-        {IDC_LOG_OPEN, QStringLiteral("Ouvrir un fichier log")},
-        {IDC_LOG_TOP, QStringLiteral("Sélectionner la première entrée du log")},
-        {IDC_LOG_BOTTOM, QStringLiteral("Sélectionner la dernière entrée du log (active aussi  le déroulé temps réel)")},
-        {IDC_SEARCH_UP, QStringLiteral("Rechercher l'entrée précédente contenant le texte saisi à partir de la sélection courante")},
-        {IDC_SEARCH_DOWN, QStringLiteral("Rechercher l'entrée suivante contenant le texte saisi à partir de la sélection courante")},
-        {IDC_SEARCH_PREVIOUS, QStringLiteral("Rechercher le texte saisi en remontant le log à partir de la sélection courante")},
-        {IDC_SEARCH_NEXT, QStringLiteral("Rechercher le texte saisi en descendant le log à partir de la sélection courante")},
+        {IDC_LOG_OPEN, QStringLiteral("Ouvrir un fichier log (Ctrl+O)")},
+        {IDC_LOG_TOP, QStringLiteral("Sélectionner la première entrée du log (Ctrl+Home)")},
+        {IDC_LOG_BOTTOM, QStringLiteral("Sélectionner la dernière entrée du log (active aussi  le déroulé temps réel) (Ctrl+End)")},
+        {IDC_SEARCH_UP, QStringLiteral("Rechercher l'entrée précédente contenant le texte saisi à partir de la sélection courante (Ctrl+Shift+F3)")},
+        {IDC_SEARCH_DOWN, QStringLiteral("Rechercher l'entrée suivante contenant le texte saisi à partir de la sélection courante (Ctrl+F3)")},
+        {IDC_SEARCH_PREVIOUS, QStringLiteral("Rechercher le texte saisi en remontant le log à partir de la sélection courante (Shift+F3)")},
+        {IDC_SEARCH_NEXT, QStringLiteral("Rechercher le texte saisi en descendant le log à partir de la sélection courante (F3)")},
         {IDC_SELECTED, QStringLiteral("Afficher la sélection courante")},
         {IDC_SEARCH, QStringLiteral("Saisir le texte de recherche/filtage (Sélection du texte possible dans le log directement également)")},
         {IDC_POSITION, QStringLiteral("Saisir la position du premier caractère pour la recherche/filtrage sur la première ligne des entrées du log")},
@@ -166,8 +167,8 @@ void TestTarnwellDlg::toolTipsHaveTheirTexts_data()
         {IDC_SETTING_SAVE, QStringLiteral("Sauvegarder les informations saisies de recherche/filtrage")},
         {IDC_MARK_TOP, QStringLiteral("Sélectionner la première entrée marquée du log")},
         {IDC_MARK_BOTTOM, QStringLiteral("Sélectionner la dernière entrée marquée du log")},
-        {IDC_MARK_UP, QStringLiteral("Rechercher l'entrée marquée précédente à partir de la sélection courante")},
-        {IDC_MARK_DOWN, QStringLiteral("Rechercher l'entrée marquée suivante à partir de la sélection courante")},
+        {IDC_MARK_UP, QStringLiteral("Rechercher l'entrée marquée précédente à partir de la sélection courante (Shift+F2)")},
+        {IDC_MARK_DOWN, QStringLiteral("Rechercher l'entrée marquée suivante à partir de la sélection courante (F2)")},
         {IDC_MARK_REMOVE, QStringLiteral("Supprimer toutes les marques existantes")},
         {IDC_BEGIN, QStringLiteral("Afficher l'entrée relative au marqueur de début")},
         {IDC_BEGIN_REMOVE, QStringLiteral("Supprimer le marqueur de début")},

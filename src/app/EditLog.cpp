@@ -37,8 +37,20 @@ bool CEditLog::HasText() const
     return SearchText::HasText(text());
 }
 
+namespace {
+
+bool IsEnter(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+} // namespace
+
 void CEditLog::keyPressEvent(QKeyEvent* pEvent)
 {
+    // Read at the press: Shift may come up before Enter does.
+    if (IsEnter(*pEvent) && !pEvent->isAutoRepeat())
+        m_bEnterUpward = pEvent->modifiers().testFlag(Qt::ShiftModifier);
     const bool bCharacter = TypesCharacter(*pEvent);
     if (bCharacter)
         emit searchReset();
@@ -49,8 +61,8 @@ void CEditLog::keyPressEvent(QKeyEvent* pEvent)
 
 void CEditLog::keyReleaseEvent(QKeyEvent* pEvent)
 {
-    const bool bEnter = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
-    emit keyReleased(bEnter && !pEvent->isAutoRepeat());
+    const bool bEnter = IsEnter(*pEvent) && !pEvent->isAutoRepeat();
+    emit keyReleased(bEnter, bEnter && m_bEnterUpward);
     QLineEdit::keyReleaseEvent(pEvent);
 }
 

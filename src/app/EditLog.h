@@ -3,7 +3,8 @@
 #include <QLineEdit>
 
 // The search edit. Each typed character starts the search afresh, and
-// releasing Enter searches forward through the text; the dialog does both.
+// releasing Enter searches forward through the text, Shift+Enter backward;
+// the dialog does both.
 class CEditLog : public QLineEdit
 {
     Q_OBJECT
@@ -20,11 +21,15 @@ signals:
     void searchReset();
     // A character was typed.
     void textTyped();
-    // A key was released; bEnter: it was Enter, not repeated.
-    void keyReleased(bool bEnter);
+    // A key was released; bEnter: it was Enter, not repeated; bUpward: Shift
+    // was down when Enter was pressed.
+    void keyReleased(bool bEnter, bool bUpward);
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void keyReleaseEvent(QKeyEvent* pEvent) override;
     void inputMethodEvent(QInputMethodEvent* pEvent) override;
+
+private:
+    bool m_bEnterUpward = false;
 };

@@ -9,7 +9,6 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QScreen>
-#include <QShortcut>
 
 using namespace DialogTemplate;
 
@@ -98,10 +97,7 @@ CTarnwellDlg::CTarnwellDlg(CPrompter& prompter, QWidget* pParent)
     MeasureLayout();
     m_regKey.Open(QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kSettingsApplication));
 
-    // X11 has no window menu of ours: the About box opens from the context
-    // menu of the dialog's background and with F1.
-    auto* pAbout = new QShortcut(QKeySequence::HelpContents, this);
-    connect(pAbout, &QShortcut::activated, this, &CTarnwellDlg::ShowAbout);
+    AddShortcuts();
     m_wndLogView.setFocus();
 }
 
@@ -137,8 +133,9 @@ QWidget* CTarnwellDlg::Control(int nId)
     }
 }
 
-// Places every control at its template position, in template tab order,
-// enabled only where the template says so.
+// Places every control at its template position, enabled only where the
+// template says so, Tab going from one to the next as the eye reads them:
+// row by row, left to right.
 void CTarnwellDlg::CreateControls()
 {
     const CDialogUnits units = CDialogUnits::FromFont(font());
@@ -146,8 +143,12 @@ void CTarnwellDlg::CreateControls()
     // On a small or scaled screen the first size may not fit: the window
     // can then still be narrowed to the screen's free area.
     setMinimumSize(size().boundedTo(screen()->availableGeometry().size()));
+    QList<SItem> items = MainItems();
+    std::stable_sort(items.begin(), items.end(), [](const SItem& a, const SItem& b) {
+        return std::pair(a.rc.top(), a.rc.left()) < std::pair(b.rc.top(), b.rc.left());
+    });
     QWidget* pPrevious = nullptr;
-    for (const SItem& item : MainItems()) {
+    for (const SItem& item : items) {
         QWidget* pControl = Control(item.nId);
         pControl->setGeometry(units.ToPixels(item.rc));
         pControl->setEnabled(item.bEnabled);
@@ -155,6 +156,7 @@ void CTarnwellDlg::CreateControls()
             setTabOrder(pPrevious, pControl);
         pPrevious = pControl;
     }
+    m_staticFollow.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const QFont fontEdit = MakeEditFont();
     for (QLineEdit* pEdit : Edits()) {
         pEdit->setFont(fontEdit);
@@ -223,6 +225,10 @@ void CTarnwellDlg::resizeEvent(QResizeEvent* pEvent)
     QDialog::resizeEvent(pEvent);
     m_wndLogView.resize(qMax(0, width() - m_nViewMarginX), qMax(0, height() - m_nViewMarginY));
     m_staticStatus.move(m_staticStatus.x(), height() - m_nStatusOffsetY);
+    // Right of the status line, to the view's right edge.
+    const int nFollowLeft = m_staticStatus.geometry().right() + 1;
+    m_staticFollow.setGeometry(nFollowLeft, m_staticStatus.y(),
+                               qMax(0, m_wndLogView.geometry().right() + 1 - nFollowLeft), m_staticStatus.height());
     m_wndLogView.RefreshView();
 }
 
@@ -281,6 +287,11 @@ void CTarnwellDlg::SetEditBack(const QColor& color)
 void CTarnwellDlg::SetStatusText(const QString& strText)
 {
     m_staticStatus.setText(strText);
+}
+
+void CTarnwellDlg::SetFollowNotice(const QString& strText)
+{
+    m_staticFollow.setText(strText);
 }
 
 QString CTarnwellDlg::SearchText() const

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <functional>
+
 class CPrompter;
 
 // The main window: the log view with its row of command buttons, the
@@ -44,6 +46,7 @@ public:
     void ResetControls(bool bLoaded) override;
     void LogLoaded(const QString& strPath) override;
     void SetStatusText(const QString& strText) override;
+    void SetFollowNotice(const QString& strText) override;
     QString SearchText() const override;
     void SetSearchText(const QString& strText) override;
     bool IsPositionChecked() const override;
@@ -94,6 +97,8 @@ public:
     QToolButton m_btnSettingLoad{this};
     QToolButton m_btnSettingSave{this};
     QLabel m_staticStatus{this};
+    // Not in the template: that follow mode is off, right of the status.
+    QLabel m_staticFollow{this};
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -106,6 +111,8 @@ private:
     void SetUpButtons();
     void AddToolTips();
     void ConnectCommands();
+    void AddShortcuts();
+    void AddShortcut(const QKeySequence& keys, const std::function<void()>& action);
     void MeasureLayout();
     void ShowAbout();
     QList<QLineEdit*> Edits();
@@ -121,7 +128,7 @@ private:
     void OnSettingSave();
     void OnSettingLoad();
     void OnSearchReset();
-    void OnSearchKeyReleased(bool bEnter);
+    void OnSearchKeyReleased(bool bEnter, bool bUpward);
     void OnFilterShown();
     void OnFilterHidden();
 

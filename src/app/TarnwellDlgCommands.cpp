@@ -230,9 +230,13 @@ void CTarnwellDlg::OnSearchReset()
     m_wndLogView.ClearTextSelection();
 }
 
-void CTarnwellDlg::OnSearchKeyReleased(bool bEnter)
+void CTarnwellDlg::OnSearchKeyReleased(bool bEnter, bool bUpward)
 {
-    if (UpdateSearchControls() && bEnter)
+    if (!UpdateSearchControls() || !bEnter)
+        return;
+    if (bUpward)
+        m_wndLogView.SearchBackward(true);
+    else
         m_wndLogView.SearchForward(true);
 }
 

@@ -45,6 +45,10 @@ const QHash<int, QString>& Table()
         {134, QStringLiteral("Ce texte va au-delà de la colonne %1, la dernière que Tarnwell peut afficher : il n'est pas sélectionné.")},
         {135, QStringLiteral("Chargement : %1 %")},
         {136, QStringLiteral("Recherche : %1 %")},
+        {137, QStringLiteral("Copier")},
+        {138, QStringLiteral("Copier l'entrée")},
+        {139, QStringLiteral("Suivi arrêté — %1 nouvelle ligne")},
+        {140, QStringLiteral("Suivi arrêté — %1 nouvelles lignes")},
     };
     return table;
 }

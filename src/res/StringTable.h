@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Every text the program shows, keyed by its fixed number (101 to 136).
+// Every text the program shows, keyed by its fixed number (101 to 140).
 namespace StringTable {
 
 enum Id {
@@ -19,8 +19,12 @@ enum Id {
     IDS_PAST_LAST_COLUMN = 134,
     IDS_LOADING = 135,
     IDS_SCANNING = 136,
+    IDS_COPY = 137,
+    IDS_COPY_ENTRY = 138,
+    IDS_NEW_LINE = 139,
+    IDS_NEW_LINES = 140,
     IDS_FIRST = IDS_ABOUTBOX,
-    IDS_LAST = 136,
+    IDS_LAST = 140,
 };
 
 // The text of string `id`, or an empty string for an unknown number.

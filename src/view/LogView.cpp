@@ -183,6 +183,7 @@ void CLogView::ForgetFile()
     m_nSelRow = -1;
     m_sel.Clear();
     m_bFollow = true;
+    m_nUnseenRows = 0;
     m_search.ForgetFile();
     m_nMarkCount = 0;
     m_bOtherEntry = false;
@@ -195,8 +196,15 @@ bool CLogView::event(QEvent* pEvent)
 {
     if (pEvent->type() == QEvent::Timer)
         return QAbstractScrollArea::event(pEvent);
-    const auto lock = LockWhileLoading();
+    const auto lock = LockUnlessMenu(pEvent);
     return QAbstractScrollArea::event(pEvent);
+}
+
+std::unique_lock<std::recursive_mutex> CLogView::LockUnlessMenu(const QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::ContextMenu)
+        return {};
+    return LockWhileLoading();
 }
 
 void CLogView::timerEvent(QTimerEvent* pEvent)
@@ -211,9 +219,12 @@ void CLogView::timerEvent(QTimerEvent* pEvent)
 
 void CLogView::OnTimer()
 {
+    const int nRowsBefore = GetRowCount();
     const CLogStore::SReadStatus status = m_store.ReadAvailable();
     if (status) {
         m_rows.OnLinesStored(status.nFirstNew, status.nEndNew);
+        if (!m_bFollow)
+            m_nUnseenRows = int(qMin<qint64>(qint64(m_nUnseenRows) + GetRowCount() - nRowsBefore, INT_MAX));
         FitGutterToLines();
         UpdateHScrollBar();
         if (m_bFollow)

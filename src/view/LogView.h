@@ -73,6 +73,19 @@ public:
     void RefreshView();
     void SelectFirstRow();
     void SelectLastRow();
+    // The keyboard's moves: the row nRows away from the selected one, as a
+    // click on it would select it, brought into view; the first text column
+    // shown.
+    void MoveSelection(int nRows);
+    void ScrollToColumn(int nCol);
+    // Marks or unmarks the selected row's entry, as a click in its marks
+    // column does.
+    void ToggleSelectedMark();
+    // To the clipboard: the selected text, or with none the selected row's
+    // entry; the entry whatever is selected in it. Lines are joined by line
+    // feeds, TABs as shown.
+    void CopySelection();
+    void CopyEntry();
     void ClearTextSelection();
     void Repaint();
     void UpdateVScrollBar();
@@ -142,14 +155,22 @@ protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
     bool event(QEvent* pEvent) override;
     bool viewportEvent(QEvent* pEvent) override;
 
 private:
     int RowEntryKey(int nRow) const;
     int RowTextLength(int nRow) const;
+    // The left column that shows the end of the longest line.
+    int LastLeftColumn() const;
 
     void TakeOverSelection();
+    QString SelectedText() const;
+    QString EntryText(int nRow) const;
+    // Tells the host how many rows arrived below while follow mode was off,
+    // until following resumes.
+    void UpdateFollowNotice();
     void SelectWordAt(int nCol);
     void OnLeftRelease(const QPoint& pt);
     void OnRightRelease(const QPoint& pt);
@@ -188,6 +209,9 @@ private:
     // While a load runs, the store is written by its thread: whatever reads
     // it here holds this lock. An empty lock otherwise.
     std::unique_lock<std::recursive_mutex> LockWhileLoading();
+    // The same for an event of the view, but none for a context menu, which
+    // waits for the user.
+    std::unique_lock<std::recursive_mutex> LockUnlessMenu(const QEvent* pEvent);
     void OnScrollBarAction(Qt::Orientation orientation, int nAction);
     void ShowError(int nTextId);
 
@@ -199,6 +223,7 @@ private:
     CPassLock m_storeLock;
     std::unique_ptr<CStoreLoader> m_pLoader;
     bool m_bFollowEmpty = false;
+    int m_nUnseenRows = 0;
     QBasicTimer m_loadTimer;
     CScanRunner m_scanRunner{m_host};
 };

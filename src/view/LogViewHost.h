@@ -18,6 +18,9 @@ public:
 
     // Shows the text in the status line under the view.
     virtual void SetStatusText(const QString& strText) = 0;
+    // Shows, right of the status line, that follow mode is off and how many
+    // lines arrived meanwhile; an empty text clears it.
+    virtual void SetFollowNotice(const QString& strText) = 0;
 
     // The search edit's text, and a text selected in the view put there.
     virtual QString SearchText() const = 0;

@@ -1,8 +1,13 @@
 #include "view/LogView.h"
 
+#include "res/StringTable.h"
 #include "search/LineMatcher.h"
 #include "view/LogViewHost.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QMouseEvent>
 
 namespace {
@@ -69,12 +74,13 @@ int CLogView::RowTextLength(int nRow) const
 void CLogView::TakeOverSelection()
 {
     const int nLine = IsOnRow(m_nSelRow) ? RowToLine(m_nSelRow) : -1;
-    const int nSelCols = m_sel.m_nSelEndCol - m_sel.m_nSelStartCol + 1;
+    const QString strSel = SelectedText();
+    // As in every X11 text view, for a middle click elsewhere.
+    QClipboard* pClipboard = QGuiApplication::clipboard();
+    if (!strSel.isEmpty() && pClipboard->supportsSelection())
+        pClipboard->setText(strSel, QClipboard::Selection);
     // While loading, the search edit is off and is cleared once the log is read.
-    const QString strSel = !IsLoading() && nLine >= 0 && m_sel.m_nSelStartCol >= 0 && nSelCols > 0
-        ? m_store.LineTextSlice(nLine, m_sel.m_nSelStartCol, nSelCols).strText
-        : QString();
-    if (!strSel.isEmpty()) {
+    if (!strSel.isEmpty() && !IsLoading()) {
         m_host.SetSearchText(strSel);
         m_host.UpdateSearchControls();
         if (m_host.IsPositionChecked())
@@ -197,6 +203,14 @@ void CLogView::ToggleMark(int nLine)
     m_host.UpdateMarkControls(m_nMarkCount);
 }
 
+void CLogView::ToggleSelectedMark()
+{
+    if (IsLoading() || !IsOnRow(m_nSelRow))
+        return;
+    ToggleMark(RowEntryKey(m_nSelRow));
+    Repaint();
+}
+
 void CLogView::OnRightRelease(const QPoint& pt)
 {
     if (m_gutter.IsInMarks(pt.x())) {
@@ -253,9 +267,29 @@ void CLogView::SelectWordAt(int nCol)
     TakeOverSelection();
 }
 
+// The menu waits for the user: it must not hold the load's lock meanwhile
+// (the view's events take no lock for it), and reads the store under the
+// lock only before it opens and once an action is chosen.
+void CLogView::contextMenuEvent(QContextMenuEvent* pEvent)
+{
+    pEvent->accept();
+    // The marks column's right button sets the start marker.
+    if (m_gutter.IsInMarks(pEvent->pos().x()))
+        return;
+    bool bRow = false;
+    {
+        const auto lock = LockWhileLoading();
+        bRow = IsOnRow(m_nSelRow);
+    }
+    QMenu menu(this);
+    menu.addAction(StringTable::Load(StringTable::IDS_COPY), this, &CLogView::CopySelection)->setEnabled(bRow);
+    menu.addAction(StringTable::Load(StringTable::IDS_COPY_ENTRY), this, &CLogView::CopyEntry)->setEnabled(bRow);
+    menu.exec(pEvent->globalPos());
+}
+
 bool CLogView::viewportEvent(QEvent* pEvent)
 {
-    const auto lock = LockWhileLoading();
+    const auto lock = LockUnlessMenu(pEvent);
     if (pEvent->type() == QEvent::Leave) {
         if (m_sel.IsBeingDragged())
             ClearTextSelection();

@@ -1,8 +1,10 @@
 #include "view/LogView.h"
 
+#include "res/StringTable.h"
 #include "view/LogViewHost.h"
 #include "view/LogViewPainter.h"
 
+#include <QLocale>
 #include <QPaintEvent>
 #include <QResizeEvent>
 
@@ -16,6 +18,19 @@ void CLogView::paintEvent(QPaintEvent* pEvent)
     // The load's progress has the status line until it ends.
     if (!IsLoading())
         m_host.SetStatusText(result.strStatus);
+    UpdateFollowNotice();
+}
+
+void CLogView::UpdateFollowNotice()
+{
+    if (m_bFollow)
+        m_nUnseenRows = 0;
+    if (m_nUnseenRows == 0) {
+        m_host.SetFollowNotice(QString());
+        return;
+    }
+    const int nText = m_nUnseenRows == 1 ? StringTable::IDS_NEW_LINE : StringTable::IDS_NEW_LINES;
+    m_host.SetFollowNotice(StringTable::Load(nText).arg(QLocale(QLocale::French).toString(m_nUnseenRows)));
 }
 
 // The client area also changes when a scroll bar comes or goes: a view that

@@ -77,6 +77,37 @@ void CLogView::SelectLastRow()
     ScrollToRow(m_nSelRow);
 }
 
+void CLogView::MoveSelection(int nRows)
+{
+    const auto lock = LockWhileLoading();
+    const int nCount = GetRowCount();
+    if (nCount == 0)
+        return;
+    // With no row selected, Down starts from the top and Up from the bottom.
+    const int nFrom = IsOnRow(m_nSelRow) ? m_nSelRow : (nRows > 0 ? -1 : nCount);
+    const int nRow = qBound(0, nFrom + nRows, nCount - 1);
+    if (nRow != m_nSelRow)
+        ClearTextSelection();
+    m_nSelRow = nRow;
+    // Scrolled no further than needed, as keys move in any list.
+    if (nRow < m_nTopRow)
+        ScrollToRow(nRow);
+    else if (nRow >= m_nTopRow + Page())
+        ScrollToRow(nRow - Page() + 1);
+    Repaint();
+}
+
+void CLogView::ScrollToColumn(int nCol)
+{
+    const auto lock = LockWhileLoading();
+    OnHScroll(SB_THUMBPOSITION, qBound(0, nCol, LastLeftColumn()));
+}
+
+int CLogView::LastLeftColumn() const
+{
+    return qMax(0, m_store.m_nMaxLineLen - HPage() + 1);
+}
+
 void CLogView::ClearTextSelection()
 {
     m_sel.Clear();
@@ -107,7 +138,7 @@ void CLogView::UpdateHScrollBar()
     const auto lock = LockWhileLoading();
     QScrollBar* pBar = horizontalScrollBar();
     const int nPage = HPage();
-    pBar->setRange(0, qMax(0, m_store.m_nMaxLineLen - nPage + 1));
+    pBar->setRange(0, LastLeftColumn());
     pBar->setPageStep(qMax(1, nPage));
     pBar->setValue(m_nLeftCol);
 }

@@ -15,6 +15,7 @@ public:
     void ResetControls(bool bLoaded) override { m_resets.append(bLoaded); }
     void LogLoaded(const QString& strPath) override { m_loaded.append(strPath); }
     void SetStatusText(const QString& strText) override { m_strStatus = strText; }
+    void SetFollowNotice(const QString& strText) override { m_strFollowNotice = strText; }
     QString SearchText() const override { return m_strSearch; }
     void SetSearchText(const QString& strText) override { m_strSearch = strText; }
     bool IsPositionChecked() const override { return m_bPositionChecked; }
@@ -31,6 +32,7 @@ public:
     QList<bool> m_resets;
     QStringList m_loaded;
     QString m_strStatus;
+    QString m_strFollowNotice;
     QString m_strSearch;
     bool m_bPositionChecked = false;
     QString m_strPosition;
