@@ -105,6 +105,19 @@ void CDesktopSession::Click(const QPoint& ptScreen, int nButton) const
     Xdo({QStringLiteral("click"), QString::number(nButton)});
 }
 
+void CDesktopSession::Drag(const QPoint& ptFrom, const QPoint& ptTo) const
+{
+    MovePointer(ptFrom);
+    Xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+    MovePointer(ptTo);
+    Xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+QString CDesktopSession::Selection(const QString& strName) const
+{
+    return Run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), strName});
+}
+
 void CDesktopSession::PointAt(qulonglong nWindow) const
 {
     MovePointer(WindowGeometry(nWindow).center());

@@ -36,6 +36,10 @@ public:
     // The pointer is where it was sent before these return: what comes next
     // goes where it points.
     void Click(const QPoint& ptScreen, int nButton = 1) const;
+    // Left button down at ptFrom, up at ptTo.
+    void Drag(const QPoint& ptFrom, const QPoint& ptTo) const;
+    // What another X client reads of a selection ("primary", "clipboard").
+    QString Selection(const QString& strName) const;
     // Without a window manager the keyboard goes where the pointer is.
     void PointAt(qulonglong nWindow) const;
     void TypeText(const QString& strText) const;

@@ -44,6 +44,7 @@ private slots:
     void followsAppendedLines();
     void searchSelectsAndFilterNarrows();
     void marksAndMarkNavigation();
+    void copiedTextReachesOtherPrograms();
     void openDialogCancelledChangesNothing();
     void resetQuestionAnsweredBothWays();
 
@@ -276,6 +277,26 @@ void TestEndToEnd::marksAndMarkNavigation()
                        [&](const QImage& shot) { return shot.pixel(rcView.left(), rows[2]) == kFrame; });
     QCOMPARE(shot.pixel(rcView.left(), rows[2]), kFrame);
     QVERIFY(shot.pixel(rcView.left(), rows[5]) != kFrame);
+}
+
+// A text dragged over is the primary selection at once; Ctrl+C puts it on
+// the clipboard, and with no text selected, the selected entry.
+void TestEndToEnd::copiedTextReachesOtherPrograms()
+{
+    const QRect rcView = ViewRect();
+    const QList<int> rows = RowCenters(Shot(QStringLiteral("before-copy")));
+    QCOMPARE(rows.size(), 6);
+    const QString strLine = QString::fromLatin1(Entry(1, "a line with the needle")).trimmed();
+    // From the text's first column to past the line's end.
+    m_session.Drag(QPoint(rcView.left() + 80, rows[1]), QPoint(rcView.right() - 30, rows[1]));
+    QTRY_COMPARE_WITH_TIMEOUT(m_session.Selection(QStringLiteral("primary")), strLine, kPatienceMs);
+    m_session.Key(QStringLiteral("ctrl+c"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_session.Selection(QStringLiteral("clipboard")), strLine, kPatienceMs);
+
+    m_session.Click(QPoint(rcView.left() + 20, rows[3]));
+    m_session.Key(QStringLiteral("ctrl+c"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_session.Selection(QStringLiteral("clipboard")),
+                              QStringLiteral("2021-03-14 10:01:00 more\n  detail"), kPatienceMs);
 }
 
 void TestEndToEnd::openDialogCancelledChangesNothing()
