@@ -254,9 +254,9 @@ void TestLogPrinter::appendedLikeTheView()
         m_files.Append(strPath, bytes);
         // A pass that ran out of time leaves the rest to the next tick.
         const qint64 nSize = QFileInfo(strPath).size();
-        for (int nTicks = 0; nTicks < 100 && view.Store().m_lineScanner.Offset() < nSize; ++nTicks)
+        for (int nTicks = 0; nTicks < 100 && view.Store().ReadOffset() < nSize; ++nTicks)
             view.OnTimer();
-        for (int nPolls = 0; nPolls < 100 && printer.printer.Store().m_lineScanner.Offset() < nSize; ++nPolls)
+        for (int nPolls = 0; nPolls < 100 && printer.printer.ReadOffset() < nSize; ++nPolls)
             printer.printer.PrintAppended();
         QCOMPARE(printer.Printed(), ViewRows(view, true));
     }
@@ -600,7 +600,7 @@ void TestLogPrinter::longLinePrintedInPieces()
     SPrinter printer(QString(), -1, false);
     QCOMPARE(printer.printer.PrintFile(m_files.Write(QStringLiteral("long.log"), bytes), false),
              CLogPrinter::EResult::Printed);
-    QVERIFY(printer.printer.Store().m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
+    QVERIFY(printer.printer.File()->LargestRead() <= CTextPieces::kPieceBytes + 4);
     const QByteArray lineBytes = utf16 ? ToUtf16(strLine + " end").sliced(2) : (strLine + " end").toUtf8();
     const EEncoding encoding = utf16 ? EEncoding::Utf16LE : EEncoding::Utf8;
     const QByteArray whole = TextCodec::Decode(encoding, lineBytes).toUtf8();

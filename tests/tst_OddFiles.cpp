@@ -104,7 +104,7 @@ void TestOddFiles::oddFiles()
     QCOMPARE(LoadAndWait(view, m_files.Write(QStringLiteral("odd.log"), bytes)), !model.lines.isEmpty());
     const qint64 nLoadMs = load.elapsed();
     if (model.lines.isEmpty()) {
-        QCOMPARE(view.Store().m_arrLines.size(), 0);
+        QCOMPARE(view.Store().LineCount(), 0);
         QCOMPARE(fixture.prompter.m_asked.size(), 1);
         QCOMPARE(fixture.prompter.m_asked[0].strKind, QStringLiteral("error"));
         return;
@@ -116,7 +116,7 @@ void TestOddFiles::oddFiles()
     CPaintClock clock(view);
     for (int nRow = 0; nRow < view.GetRowCount(); nRow += view.Page()) {
         view.ScrollToRow(nRow);
-        for (int nCol : {0, view.Store().m_nMaxLineLen / 2, view.Store().m_nMaxLineLen - 10}) {
+        for (int nCol : {0, view.Store().MaxLineLen() / 2, view.Store().MaxLineLen() - 10}) {
             view.OnHScroll(CLogView::SB_THUMBTRACK, nCol);
             clock.Paint();
         }
@@ -125,7 +125,7 @@ void TestOddFiles::oddFiles()
     qInfo("%s: %lld bytes, load %lld ms, worst paint %.1f ms, peak memory growth %lld bytes (%.2f per byte)",
           QTest::currentDataTag(), qint64(bytes.size()), nLoadMs, clock.WorstMs(), nGrowth,
           double(nGrowth) / double(bytes.size()));
-    QVERIFY(view.m_nLeftCol > 0 || view.Store().m_nMaxLineLen < view.HPage());
+    QVERIFY(view.m_nLeftCol > 0 || view.Store().MaxLineLen() < view.HPage());
     VERIFY_AS_REFERENCE(view.Store(), model);
 }
 
@@ -149,7 +149,7 @@ void TestOddFiles::growsOneByteEachTick()
     }
     VERIFY_AS_REFERENCE(view.Store(), BuildReferenceLog(bytes));
     QVERIFY(view.m_bFollow);
-    QCOMPARE(view.m_nTopRow, qMax(0, view.Store().m_arrLines.size() - view.Page()));
+    QCOMPARE(view.m_nTopRow, qMax(0, view.Store().LineCount() - view.Page()));
     QVERIFY(fixture.prompter.m_asked.isEmpty());
     qInfo("%lld ticks of one byte, worst paint %.1f ms", qint64(bytes.size() - start.size()), clock.WorstMs());
 }

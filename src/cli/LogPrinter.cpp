@@ -2,6 +2,7 @@
 
 #include "cli/LineFeeds.h"
 #include "cli/PrintOutput.h"
+#include "logstore/LogStore.h"
 #include "res/DefaultEntryRule.h"
 #include "res/StringTable.h"
 
@@ -45,19 +46,19 @@ qint64 CountLines(CLogFile& file, bool bUnfinished)
 CLogPrinter::CLogPrinter(CPrintOutput& output, const QString& strFilter, int nPos, bool bLineNumbers,
                          const std::atomic_bool& bStop)
     : m_output(output)
-    , m_store(DefaultEntryRule())
+    , m_entryRule(DefaultEntryRule())
     , m_lines(output, bLineNumbers, bStop)
-    , m_entries(m_store, m_lines, strFilter, nPos)
-    , m_skimmer(m_store, m_entries)
+    , m_entries(m_file, m_scanner, m_lines, strFilter, nPos)
+    , m_skimmer(m_scanner, m_entryRule, m_entries)
 {
-    m_store.StreamTo([this](const SScannedLine& line) { m_entries.Take(line); },
-                     [this](const char* data, qint64 nBytes) { return Feed(data, nBytes); });
+    m_scanner.SetLineHandler([this](const SScannedLine& line) { m_entries.Take(line); });
+    m_scanner.SetPatterns(m_entryRule.strEntryTemplate, {m_entryRule.strSessionOpen, m_entryRule.strSessionClose});
 }
 
 CLogPrinter::EResult CLogPrinter::PrintFile(const QString& strPath, bool bFollow)
 {
     m_bFollow = bFollow;
-    if (!m_store.OpenFile(strPath))
+    if (!Open(strPath))
         return EResult::OpenFailed;
     const EResult result = PrintWhole();
     if (result != EResult::Printed)
@@ -67,16 +68,16 @@ CLogPrinter::EResult CLogPrinter::PrintFile(const QString& strPath, bool bFollow
 
 CLogPrinter::EResult CLogPrinter::PrintAppended()
 {
-    const CLogStore::SReadStatus status = m_store.ReadAvailable();
+    const CFollowedFile::EPass pass = ReadPass();
     if (m_entries.LimitReached()) {
-        m_store.Close();
+        m_file.Close();
         return EResult::TooManyLines;
     }
-    if (status.eKind == CLogStore::SReadStatus::EKind::Reset)
+    if (pass == CFollowedFile::EPass::Reset)
         SayReset();
     // A path that names no file yet is tried again at the next poll.
-    if (!m_store.IsOpen()) {
-        if (m_store.OpenFile(m_store.m_strPath)) {
+    if (!m_file.IsOpen()) {
+        if (Open(m_file.Path())) {
             const EResult result = PrintWhole();
             m_bReopenFailed = result == EResult::OpenFailed;
             return result;
@@ -86,44 +87,70 @@ CLogPrinter::EResult CLogPrinter::PrintAppended()
     return EResult::Printed;
 }
 
+bool CLogPrinter::Open(const QString& strPath)
+{
+    if (!m_file.Open(strPath))
+        return false;
+    m_scanner.Reset();
+    return true;
+}
+
 CLogPrinter::EResult CLogPrinter::PrintWhole()
 {
-    if (HoldsTooManyLines()) {
-        m_store.Close();
-        return EResult::TooManyLines;
-    }
-    switch (m_store.ReadWhole()) {
-    case CLogStore::EWholeRead::OpenFailed:
-        return EResult::OpenFailed;
-    case CLogStore::EWholeRead::TooManyLines:
-        return EResult::TooManyLines;
-    case CLogStore::EWholeRead::KeptChanging:
-        return EResult::KeptChanging;
-    case CLogStore::EWholeRead::Read:
-    case CLogStore::EWholeRead::Cancelled:  // never asked for here
-        break;
+    for (int nStart = 1;; ++nStart) {
+        if (HoldsTooManyLines()) {
+            m_file.Close();
+            return EResult::TooManyLines;
+        }
+        // A generated file gives other text at each read: one pass holds it.
+        while (ReadPass() == CFollowedFile::EPass::Read && !m_file.IsGenerated()) {
+        }
+        if (m_entries.LimitReached()) {
+            m_file.Close();
+            return EResult::TooManyLines;
+        }
+        if (m_file.IsOpen())
+            break;
+        if (nStart == CFollowedFile::kReadStarts)
+            return EResult::KeptChanging;
+        if (!Open(m_file.Path()))
+            return EResult::OpenFailed;
     }
     if (!m_bFollow)
-        m_store.StoreUnfinishedLine();
+        PrintUnfinishedLine();
     if (m_entries.LimitReached()) {
-        m_store.Close();
+        m_file.Close();
         return EResult::TooManyLines;
     }
     return EResult::Printed;
+}
+
+void CLogPrinter::PrintUnfinishedLine()
+{
+    if (m_scanner.PendingBytes() == 0)
+        return;
+    const QByteArrayView lineFeed = TextCodec::LineFeed(m_scanner.Encoding());
+    m_file.EndWith(lineFeed);
+    Feed(lineFeed.data(), lineFeed.size());
 }
 
 // Each line takes a byte at least: only a file of more bytes than the
 // limit has lines may hold too many.
 bool CLogPrinter::HoldsTooManyLines()
 {
-    if (CLogFile::SizeAtPath(m_store.m_strPath) <= m_store.m_nMaxLines)
+    if (CLogFile::SizeAtPath(m_file.Path()) <= m_entries.MaxLines())
         return false;
-    return CountLines(*m_store.m_pFile, !m_bFollow) > m_store.m_nMaxLines;
+    return CountLines(*m_file.File(), !m_bFollow) > m_entries.MaxLines();
+}
+
+CFollowedFile::EPass CLogPrinter::ReadPass()
+{
+    return m_file.ReadPass([this](const char* data, qint64 nBytes) { return Feed(data, nBytes); });
 }
 
 qint64 CLogPrinter::Feed(const char* data, qint64 nBytes)
 {
-    if (m_store.m_lineScanner.Offset() == 0) {
+    if (m_scanner.Offset() == 0) {
         // Read again from its start while it was first read: it changed.
         if (m_lines.PrintedCount() > m_nPrintedAtStart)
             SayReset();

@@ -102,7 +102,7 @@ int CPrintCommand::Run(const QStringList& arguments)
     InstallSignalHandlers();
     CPrintOutput output(stdout);
     CLogPrinter printer(output, m_strFilter, m_nPos, m_bLineNumbers, g_bStop);
-    printer.Store().m_nMaxLines = m_nMaxLines;
+    printer.SetMaxLines(m_nMaxLines);
     const CLogPrinter::EResult result = printer.PrintFile(m_strPath, m_bFollow);
     output.Flush();
     if (result != CLogPrinter::EResult::Printed) {

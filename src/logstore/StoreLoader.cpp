@@ -4,14 +4,14 @@ CStoreLoader::CStoreLoader(CLogStore& store, CPassLock& lock)
     : m_store(store)
     , m_lock(lock)
 {
-    m_nFileSize = CLogFile::SizeAtPath(store.m_strPath);
+    m_nFileSize = CLogFile::SizeAtPath(store.Path());
     m_thread = std::thread([this] {
         const CLogStore::SSharing sharing{m_lock, m_bCancel};
         // Only this thread changes the store while it runs: reading its
         // fields here needs no lock.
         const auto afterPass = [this] {
-            m_nBytesRead = m_store.m_lineScanner.Offset();
-            m_nFileSize = std::max(m_store.m_nFileSize, m_nBytesRead.load());
+            m_nBytesRead = m_store.ReadOffset();
+            m_nFileSize = std::max(m_store.FileSize(), m_nBytesRead.load());
         };
         m_result = m_store.ReadWhole(afterPass, &sharing);
         m_bDone = true;

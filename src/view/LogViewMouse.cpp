@@ -187,8 +187,8 @@ void CLogView::OnLeftRelease(const QPoint& pt)
 
 void CLogView::ToggleMark(int nLine)
 {
-    const bool bMarked = !m_store.m_arrLines.HasFlag(nLine, CLineIndex::Marked);
-    m_store.m_arrLines.SetFlag(nLine, CLineIndex::Marked, bMarked);
+    const bool bMarked = !m_store.IsMarked(nLine);
+    m_store.SetMarked(nLine, bMarked);
     m_nMarkCount += bMarked ? 1 : -1;
     m_host.UpdateMarkControls(m_nMarkCount);
 }

@@ -100,14 +100,14 @@ void CLogView::UpdateHScrollBar()
 {
     QScrollBar* pBar = horizontalScrollBar();
     const int nPage = HPage();
-    pBar->setRange(0, qMax(0, m_store.m_nMaxLineLen - nPage + 1));
+    pBar->setRange(0, qMax(0, m_store.MaxLineLen() - nPage + 1));
     pBar->setPageStep(qMax(1, nPage));
     pBar->setValue(m_nLeftCol);
 }
 
 void CLogView::FitGutterToLines()
 {
-    const int nDigits = qMax(SGutter::kMinNumberDigits, DigitCount(m_store.m_arrLines.size()));
+    const int nDigits = qMax(SGutter::kMinNumberDigits, DigitCount(m_store.LineCount()));
     if (nDigits == m_gutter.m_nNumberDigits)
         return;
     m_gutter.m_nNumberDigits = nDigits;
