@@ -152,6 +152,8 @@ private slots:
     void followAcrossRotation();
     void reopenFailureSaidOnce();
     void generatedFilePrintsWhatItHolds();
+    void rewrittenWhilePrinted_data();
+    void rewrittenWhilePrinted();
     void closedPipeEndsQuietly();
     void namesThatAreNoUtf8_data();
     void namesThatAreNoUtf8();
@@ -511,6 +513,51 @@ void TestLogPrinter::generatedFilePrintsWhatItHolds()
     // The same lines, whatever their figures.
     QCOMPARE(run.out.count('\n'), held.count('\n'));
     QVERIFY(run.out.startsWith("MemTotal:"));
+}
+
+void TestLogPrinter::rewrittenWhilePrinted_data()
+{
+    QTest::addColumn<QString>("writer");  // a shell command on $1, the log, and $2, the new text
+    QTest::addColumn<bool>("written");    // whether the new text is there once the printer goes on
+    QTest::newRow("truncated and written") << QStringLiteral(R"(cat "$2" > "$1")") << true;
+    QTest::newRow("truncated, written later") << QStringLiteral(R"(: > "$1")") << false;
+}
+
+// A writer rewrites the log while the printer, held up by a full pipe, is
+// amid its first read: the printer says so and prints the new text, or fails;
+// it never ends well with part of the old text alone.
+void TestLogPrinter::rewrittenWhilePrinted()
+{
+    QFETCH(QString, writer);
+    QFETCH(bool, written);
+    QByteArray old;
+    for (int i = 0; i < 300000; ++i)
+        old += "2021-01-01 old " + QByteArray::number(i).rightJustified(8, '0') + QByteArray(80, '.') + '\n';
+    const QString strPath = m_files.Write(QStringLiteral("rewritten.log"), old);
+    const QByteArray fresh = "2021-02-02 new a\n2021-02-02 new b\n";
+    const QString strFresh = m_files.Write(QStringLiteral("fresh.txt"), fresh);
+    QProcess printer;
+    printer.setProcessEnvironment(NoDisplay());
+    printer.start(QStringLiteral(TARNWELL_BINARY), {QStringLiteral("--print"), strPath});
+    // Its first lines came; the rest, unread, soon fills the pipe.
+    QVERIFY(printer.waitForReadyRead(10000));
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), writer, QStringLiteral("sh"), strPath, strFresh});
+    QVERIFY(shell.waitForFinished(10000));
+    QVERIFY(printer.waitForFinished(60000));
+    const QByteArray out = printer.readAllStandardOutput();
+    const QByteArray err = printer.readAllStandardError();
+    QVERIFY(!out.startsWith(old));  // held up amid the old text
+    if (written) {
+        QCOMPARE(err, QByteArray("Fichier réinitialisé.\n"));
+        QCOMPARE(printer.exitCode(), 0);
+        QVERIFY(out.endsWith('\n' + fresh));
+        QVERIFY(old.startsWith(out.chopped(fresh.size())));
+    } else {
+        QCOMPARE(err, "Fichier réinitialisé.\nFichier au mauvais format : " + strPath.toUtf8() + '\n');
+        QCOMPARE(printer.exitCode(), 2);
+        QVERIFY(old.startsWith(out));
+    }
 }
 
 // The pipe closes long before the log is written whole.

@@ -400,12 +400,14 @@ void TestLogReading::changesDuringTheFirstRead_data()
     QTest::addColumn<int>("changes");  // how many times the file changes
     QTest::newRow("rewritten in place, same size") << "rewrite" << 5 << 1;
     QTest::newRow("truncated and rewritten shorter") << "rewrite" << 2 << 1;
+    QTest::newRow("truncated, written again after the read") << "rewrite" << 0 << 1;
     QTest::newRow("replaced by rename") << "rename" << 3 << 1;
     QTest::newRow("changed at each of several reads") << "rewrite" << 4 << 3;
     QTest::newRow("keeps changing") << "rewrite" << 5 << 1000;
 }
 
-// What the file holds once it stops changing is read, never "bad format".
+// What the file holds once it stops changing is read, never "bad format":
+// emptied, it is followed for its new lines.
 void TestLogReading::changesDuringTheFirstRead()
 {
     QFETCH(QString, how);
@@ -439,8 +441,13 @@ void TestLogReading::changesDuringTheFirstRead()
     QCOMPARE(result, CLogStore::EWholeRead::Read);
     QCOMPARE(nChanges, changes);
     VERIFY_AS_REFERENCE(store, BuildReferenceLog(now));
+    QCOMPARE(store.StartedOver(), changes > 0);
     QVERIFY(!store.ReadAvailable());
     QVERIFY(store.IsOpen());
+    const QByteArray written = Generation(9, 3);
+    m_files.Append(strPath, written);
+    QCOMPARE(store.ReadAvailable().eKind, CLogStore::SReadStatus::EKind::Read);
+    VERIFY_AS_REFERENCE(store, BuildReferenceLog(now + written));
 }
 
 QTEST_GUILESS_MAIN(TestLogReading)

@@ -92,6 +92,12 @@ bool CLogPrinter::Open(const QString& strPath)
     if (!m_file.Open(strPath))
         return false;
     m_scanner.Reset();
+    // Opened again while it was printed: it changed. Said now, not at its
+    // first bytes: a file emptied may stay empty.
+    if (m_lines.PrintedCount() > m_nPrintedAtStart)
+        SayReset();
+    m_entries.BeginFile();
+    m_skimmer.BeginFile();
     return true;
 }
 
@@ -150,13 +156,6 @@ CFollowedFile::EPass CLogPrinter::ReadPass()
 
 qint64 CLogPrinter::Feed(const char* data, qint64 nBytes)
 {
-    if (m_scanner.Offset() == 0) {
-        // Read again from its start while it was first read: it changed.
-        if (m_lines.PrintedCount() > m_nPrintedAtStart)
-            SayReset();
-        m_entries.BeginFile();
-        m_skimmer.BeginFile();
-    }
     return m_entries.GoesOn() ? m_skimmer.Feed(data, nBytes) : 0;
 }
 

@@ -43,7 +43,8 @@ public:
     qint64 ReadOffset() const { return m_file.Offset(); }
 
 private:
-    // Opens strPath to read it from its start.
+    // Opens strPath to read it from its start, saying so when it is the
+    // file printed before, read again.
     bool Open(const QString& strPath);
     // Reads the file just opened to its end, printing the lines that pass;
     // a file found reset meanwhile is read again from its start.
@@ -55,7 +56,7 @@ private:
     bool HoldsTooManyLines();
     // One pass over what the file holds beyond the last one.
     CFollowedFile::EPass ReadPass();
-    // The bytes read: a new file starts when they are read from offset 0.
+    // The bytes read, cut into lines that go to the entry printer.
     qint64 Feed(const char* data, qint64 nBytes);
     // Says on standard error that what follows is the file read again.
     void SayReset();

@@ -53,6 +53,7 @@ CLogStore::EWholeRead CLogStore::ReadWhole(const std::function<void()>& afterPas
             lock = pSharing->lock.LockForPass();
         return step();
     };
+    m_bStartedOver = false;
     for (int nStart = 1;; ++nStart) {
         while (!cancelled() && pass([this] { return bool(ReadAvailable()); }) && !m_file.IsGenerated()) {
             if (afterPass)
@@ -68,6 +69,7 @@ CLogStore::EWholeRead CLogStore::ReadWhole(const std::function<void()>& afterPas
             return EWholeRead::KeptChanging;
         if (!pass([this] { return OpenFile(Path()); }))
             return EWholeRead::OpenFailed;
+        m_bStartedOver = true;
     }
 }
 

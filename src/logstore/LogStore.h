@@ -84,6 +84,9 @@ public:
     // times at most. The store is closed unless Read or Cancelled is
     // returned.
     EWholeRead ReadWhole(const std::function<void()>& afterPass = {}, const SSharing* pSharing = nullptr);
+    // Whether the last ReadWhole started over: the file was rewritten, and
+    // may still be empty or short of its first line, being written again.
+    bool StartedOver() const { return m_bStartedOver; }
 
     // Stores the unfinished last line as if its line end had been written:
     // for a file read once to its end, not followed.
@@ -172,5 +175,6 @@ private:
     int m_nCurEntryStart = -1;
     int m_nCurEntryCont = -1;
     bool m_bLineLimitReached = false;
+    bool m_bStartedOver = false;
     mutable CLongLineCache m_longLines;
 };

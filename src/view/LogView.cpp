@@ -136,7 +136,7 @@ void CLogView::FinishLoad()
     m_host.SetStatusText(QString());
     FitGutterToLines();
     UpdateHScrollBar();
-    if (nError == 0 && (m_store.LineCount() > 0 || m_bFollowEmpty)) {
+    if (nError == 0 && (m_store.LineCount() > 0 || m_bFollowEmpty || m_store.StartedOver())) {
         if (m_store.LineCount() > 0)
             SelectLastRow();
         Repaint();
