@@ -150,6 +150,8 @@ private slots:
     void followWithWriter_data();
     void followWithWriter();
     void followAcrossRotation();
+    void followWaitsForTheFirstLine_data();
+    void followWaitsForTheFirstLine();
     void reopenFailureSaidOnce();
     void generatedFilePrintsWhatItHolds();
     void rewrittenWhilePrinted_data();
@@ -470,6 +472,34 @@ void TestLogPrinter::followAcrossRotation()
     QVERIFY(process.waitForFinished(5000));
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(printer.Out(), expected);
+}
+
+void TestLogPrinter::followWaitsForTheFirstLine_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QByteArray>("appended");
+    QTest::newRow("empty") << QByteArray() << QByteArray("2021-03-14 first\n");
+    QTest::newRow("a line without its line feed") << QByteArray("2021-03-14 fir") << QByteArray("st\n");
+}
+
+// Followed, a log without a whole line yet is waited for, as tail -f does.
+void TestLogPrinter::followWaitsForTheFirstLine()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(QByteArray, appended);
+    const QString strPath = m_files.Write(QStringLiteral("waited.log"), log);
+    SFollowingPrinter printer({strPath});
+    QProcess& process = printer.process;
+    QVERIFY(process.waitForStarted());
+    QTest::qWait(5 * 100);  // the first read and several polls
+    QCOMPARE(printer.Err(), QByteArray());
+    QCOMPARE(process.state(), QProcess::Running);
+    m_files.Append(strPath, appended);
+    QTRY_COMPARE(printer.Out(), QByteArray("2021-03-14 first\n"));
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(printer.Err(), QByteArray());
 }
 
 // A reset file replaced by something that cannot be opened is said once,

@@ -63,7 +63,8 @@ CLogPrinter::EResult CLogPrinter::PrintFile(const QString& strPath, bool bFollow
     const EResult result = PrintWhole();
     if (result != EResult::Printed)
         return result;
-    return m_entries.LineCount() > 0 || !m_lines.CanPrint() ? EResult::Printed : EResult::BadFormat;
+    // Followed, a file without a whole line yet is waited for.
+    return m_bFollow || m_entries.LineCount() > 0 || !m_lines.CanPrint() ? EResult::Printed : EResult::BadFormat;
 }
 
 CLogPrinter::EResult CLogPrinter::PrintAppended()

@@ -26,7 +26,8 @@ public:
 
     // Reads the whole file and prints the lines that pass. A last line
     // without its line feed is printed too, unless the file is followed
-    // (bFollow): it is then printed once its line feed has come.
+    // (bFollow): it is then printed once its line feed has come. A file
+    // without any line is BadFormat, unless followed.
     EResult PrintFile(const QString& strPath, bool bFollow);
     // Reads what was appended since the last call and prints the lines that
     // pass; a file found reset is read again from its start, after a notice
