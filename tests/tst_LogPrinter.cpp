@@ -310,14 +310,14 @@ void TestLogPrinter::tooManyLines_data()
     QTest::addColumn<QByteArray>("out");
     const QByteArray four = kThreeEntriesLog.first(kThreeEntriesLog.indexOf("2021-01-03"));
     QTest::newRow("at the limit") << false << four << 0 << four;
-    QTest::newRow("past it") << false << kThreeEntriesLog << 2 << QByteArray();
-    QTest::newRow("past it by a last line without line feed") << false << four + "x" << 2
-                                                              << QByteArray();
+    QTest::newRow("past it") << false << kThreeEntriesLog << 2 << four;
+    QTest::newRow("past it by a last line without line feed") << false << four + "x" << 2 << four;
     QTest::newRow("reached while following") << true << four << 2 << four;
 }
 
-// Four lines at most: a file of more is refused with a message that says
-// why, never printed in part or taken for a bad one.
+// Four lines at most: a file of more is printed as it is read up to the
+// limit, then refused with a message that says why, never taken for a bad
+// one.
 void TestLogPrinter::tooManyLines()
 {
     QFETCH(bool, follow);

@@ -40,7 +40,6 @@ public:
 
     // More lines than this end the print.
     void SetMaxLines(int nMaxLines) { m_nMaxLines = nMaxLines; }
-    int MaxLines() const { return m_nMaxLines; }
     // Starts over at the first line of the file.
     void BeginFile();
     // The bytes about to be cut: the lines lying whole in them are read there.

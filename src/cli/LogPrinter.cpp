@@ -1,47 +1,11 @@
 #include "cli/LogPrinter.h"
 
-#include "cli/LineFeeds.h"
 #include "cli/PrintOutput.h"
-#include "logstore/LogStore.h"
 #include "res/DefaultEntryRule.h"
 #include "res/StringTable.h"
 
 #include <cstdio>
 #include <utility>
-
-namespace {
-
-constexpr qint64 kCountBlock = 1 << 20;
-
-// The lines of a file as the scanner cuts them, the last one without its
-// line feed counted with bUnfinished.
-qint64 CountLines(CLogFile& file, bool bUnfinished)
-{
-    QByteArray block(kCountBlock, Qt::Uninitialized);
-    EEncoding encoding = EEncoding::Utf8;
-    qint64 nLines = 0;
-    bool bOpenLine = false;
-    for (qint64 nOffset = 0;;) {
-        const qint64 nRead = file.ReadAt(nOffset, block.data(), kCountBlock);
-        if (nRead <= 0)
-            break;
-        QByteArrayView bytes(block.constData(), nRead);
-        if (nOffset == 0) {
-            const TextCodec::SBom bom = TextCodec::DetectBom(bytes);
-            encoding = bom.encoding;
-            bytes = bytes.sliced(bom.nLength);
-        }
-        const int nUnit = TextCodec::UnitBytes(encoding);
-        bytes.truncate(bytes.size() / nUnit * nUnit);
-        nLines += LineFeeds::Count(bytes, encoding);
-        if (!bytes.isEmpty())
-            bOpenLine = !bytes.endsWith(TextCodec::LineFeed(encoding));
-        nOffset += nRead;
-    }
-    return nLines + (bUnfinished && bOpenLine ? 1 : 0);
-}
-
-} // namespace
 
 CLogPrinter::CLogPrinter(CPrintOutput& output, const QString& strFilter, int nPos, bool bLineNumbers,
                          const std::atomic_bool& bStop)
@@ -105,10 +69,6 @@ bool CLogPrinter::Open(const QString& strPath)
 CLogPrinter::EResult CLogPrinter::PrintWhole()
 {
     for (int nStart = 1;; ++nStart) {
-        if (HoldsTooManyLines()) {
-            m_file.Close();
-            return EResult::TooManyLines;
-        }
         // A generated file gives other text at each read: one pass holds it.
         while (ReadPass() == CFollowedFile::EPass::Read && !m_file.IsGenerated()) {
         }
@@ -139,15 +99,6 @@ void CLogPrinter::PrintUnfinishedLine()
     const QByteArrayView lineFeed = TextCodec::LineFeed(m_scanner.Encoding());
     m_file.EndWith(lineFeed);
     Feed(lineFeed.data(), lineFeed.size());
-}
-
-// Each line takes a byte at least: only a file of more bytes than the
-// limit has lines may hold too many.
-bool CLogPrinter::HoldsTooManyLines()
-{
-    if (CLogFile::SizeAtPath(m_file.Path()) <= m_entries.MaxLines())
-        return false;
-    return CountLines(*m_file.File(), !m_bFollow) > m_entries.MaxLines();
 }
 
 CFollowedFile::EPass CLogPrinter::ReadPass()

@@ -52,9 +52,6 @@ private:
     EResult PrintWhole();
     // Prints the last line as if its line feed had been written.
     void PrintUnfinishedLine();
-    // Whether the file holds more lines than the store may: counted first
-    // when its size allows it, since nothing of such a file is printed.
-    bool HoldsTooManyLines();
     // One pass over what the file holds beyond the last one.
     CFollowedFile::EPass ReadPass();
     // The bytes read, cut into lines that go to the entry printer.
