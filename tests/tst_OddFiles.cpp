@@ -1,8 +1,10 @@
+#include "PrinterToFile.h"
 #include "ProcessMemory.h"
 #include "ReferenceLog.h"
 #include "StoreCheck.h"
 #include "TestFiles.h"
 #include "ViewFixture.h"
+#include "res/DefaultEntryRule.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -76,6 +78,8 @@ private slots:
     void oddFiles_data();
     void oddFiles();
     void growsOneByteEachTick();
+    void startOfByteOrderMarkAlone_data();
+    void startOfByteOrderMarkAlone();
 
 private:
     CTestFiles m_files;
@@ -152,6 +156,37 @@ void TestOddFiles::growsOneByteEachTick()
     QCOMPARE(view.m_nTopRow, qMax(0, view.Store().LineCount() - view.Page()));
     QVERIFY(fixture.prompter.m_asked.isEmpty());
     qInfo("%lld ticks of one byte, worst paint %.1f ms", qint64(bytes.size() - start.size()), clock.WorstMs());
+}
+
+void TestOddFiles::startOfByteOrderMarkAlone_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("FE") << QByteArray("\xFE");
+    QTest::newRow("FF") << QByteArray("\xFF");
+    QTest::newRow("EF BB") << QByteArray("\xEF\xBB");
+}
+
+// A file that ends within what could start a byte-order mark has none: its
+// bytes are one line of UTF-8 text, invalid bytes shown as U+FFFD, read to
+// its end as a finished file is, and printed.
+void TestOddFiles::startOfByteOrderMarkAlone()
+{
+    QFETCH(QByteArray, bytes);
+    const QString strPath = m_files.Write(QStringLiteral("bom.log"), bytes);
+    const QString strText = QString::fromUtf8(bytes);
+    QVERIFY(strText.contains(QChar::ReplacementCharacter));
+
+    CLogStore store(DefaultEntryRule());
+    QVERIFY(store.OpenFile(strPath));
+    QCOMPARE(store.ReadWhole(), CLogStore::EWholeRead::Read);
+    store.StoreUnfinishedLine();
+    QCOMPARE(store.Encoding(), EEncoding::Utf8);
+    QCOMPARE(store.LineCount(), 1);
+    QCOMPARE(store.LineText(0), strText);
+
+    SPrinter printer(QString(), -1, false);
+    QCOMPARE(printer.printer.PrintFile(strPath, false), CLogPrinter::EResult::Printed);
+    QCOMPARE(printer.Printed(), strText.toUtf8() + '\n');
 }
 
 QTEST_MAIN(TestOddFiles)

@@ -94,7 +94,13 @@ CLogPrinter::EResult CLogPrinter::PrintWhole()
 
 void CLogPrinter::PrintUnfinishedLine()
 {
-    if (m_scanner.PendingBytes() == 0)
+    // Ending within what could start a byte-order mark, the file has none:
+    // those bytes are text.
+    if (!m_scanner.BomDecided()) {
+        m_scanner.ResumeAt(0, EEncoding::Utf8);
+        ReadPass();
+    }
+    if (!m_file.IsOpen() || m_scanner.PendingBytes() == 0)
         return;
     const QByteArrayView lineFeed = TextCodec::LineFeed(m_scanner.Encoding());
     m_file.EndWith(lineFeed);

@@ -75,6 +75,14 @@ CLogStore::EWholeRead CLogStore::ReadWhole(const std::function<void()>& afterPas
 
 void CLogStore::StoreUnfinishedLine()
 {
+    if (!IsOpen())
+        return;
+    // Ending within what could start a byte-order mark, the file has none:
+    // those bytes are text.
+    if (!m_lineScanner.BomDecided()) {
+        m_lineScanner.ResumeAt(0, EEncoding::Utf8);
+        ReadAvailable();
+    }
     if (!IsOpen() || m_lineScanner.PendingBytes() == 0)
         return;
     const QByteArrayView lineFeed = TextCodec::LineFeed(m_lineScanner.Encoding());
