@@ -190,7 +190,8 @@ int main(int argc, char* argv[])
     qint64 nWorstTickNs = 0;
     qint64 nTotalTickNs = 0;
     qint64 nWorstUnread = 0;
-    for (bool bWriting = true; bWriting || view.Store().LineBufLen() > 0 || CLogFile::SizeAtPath(strPath) > view.Store().m_lineScanner.Offset();) {
+    const CLogStore& store = view.Store();
+    for (bool bWriting = true; bWriting || store.LineBufLen() > 0 || CLogFile::SizeAtPath(strPath) > store.ReadOffset();) {
         bWriting = writer.state() != QProcess::NotRunning && !writer.waitForFinished(0);
         QThread::msleep(ulong(std::max<qint64>(0, (nTicks + 1) * kTickMs - clock.elapsed())));
         QElapsedTimer tick;
@@ -202,8 +203,8 @@ int main(int argc, char* argv[])
         nTotalTickNs += nTickNs;
         ++nTicks;
         if (bWriting)
-            nWorstUnread = std::max(nWorstUnread, CLogFile::SizeAtPath(strPath) - view.Store().m_lineScanner.Offset());
-        if (!view.Store().m_pFile)
+            nWorstUnread = std::max(nWorstUnread, CLogFile::SizeAtPath(strPath) - store.ReadOffset());
+        if (!store.IsOpen())
             return 2;
     }
     const double dTotal = double(clock.nsecsElapsed()) / 1e9;
@@ -213,8 +214,8 @@ int main(int argc, char* argv[])
         return 2;
     const qint64 nWritten = writerReport[0].toLongLong() + 1;
     const double dWriting = writerReport[1].toDouble();
-    const qint64 nStored = view.Store().m_arrLines.size();
-    const double dBytes = double(view.Store().m_lineScanner.Offset() - firstLine.size());
+    const qint64 nStored = store.LineCount();
+    const double dBytes = double(store.ReadOffset() - firstLine.size());
     const double dWriteRate = dBytes / kMB / dWriting;
 
     std::printf("filter: %s\n", options.strFilter.isEmpty() ? "none" : qPrintable(options.strFilter));

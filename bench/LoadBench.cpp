@@ -111,8 +111,8 @@ int main(int argc, char* argv[])
     }
     store.ReadWhole();
     const double dStore = Seconds(timer);
-    const int nLines = store.m_arrLines.size();
-    const std::size_t nIndexBytes = store.m_arrLines.MemoryBytes();
+    const int nLines = store.LineCount();
+    const std::size_t nIndexBytes = store.Lines().MemoryBytes();
     const qint64 nPeakBytes = PeakMemoryBytes();
     std::printf("store time: %.3f s\n", dStore);
     std::printf("store lines: %d\n", nLines);
@@ -121,7 +121,7 @@ int main(int argc, char* argv[])
     std::printf("store speed: %.2f M lines/s\n", nLines / dStore * 1e-6);
     std::printf("store throughput: %.0f MiB/s\n", double(nFileBytes) / kMiB / dStore);
     std::printf("store/floor time ratio: %.2f\n", dStore / dFloor);
-    std::printf("longest line: %d characters\n", store.m_nMaxLineLen);
+    std::printf("longest line: %d characters\n", store.MaxLineLen());
     std::printf("index memory: %.1f MiB\n", double(nIndexBytes) / kMiB);
     std::printf("index memory per line: %.2f bytes\n", double(nIndexBytes) / qMax(nLines, 1));
     std::printf("peak memory: %.1f MiB\n", double(nPeakBytes) / kMiB);

@@ -112,12 +112,12 @@ bool RunCase(const SCase& c)
     const int nRows = view.GetRowCount();
     const int nMiddle = c.bLongLine ? 20 : nRows / 2;
     view.ScrollToRow(nMiddle - view.Page() / 2);
-    view.m_nLeftCol = c.bLongLine ? view.Store().m_nMaxLineLen / 2 : 0;
+    view.m_nLeftCol = c.bLongLine ? view.Store().MaxLineLen() / 2 : 0;
     view.m_nSelRow = nMiddle;
     view.m_sel.m_nSelStartCol = view.m_nLeftCol + 3;
     view.m_sel.m_nSelEndCol = view.m_nLeftCol + 40;
     view.m_sel.m_bHasSel = true;
-    view.Store().m_arrLines.SetFlag(view.Store().EntryStart(view.RowToLine(nMiddle)), CLineIndex::Marked, true);
+    view.Store().SetMarked(view.Store().EntryStart(view.RowToLine(nMiddle)), true);
     view.m_nStartMarker = view.RowToLine(nMiddle - 5);
     view.m_bMouseTracked = true;
     view.m_ptMouse = QPoint(300, 200);

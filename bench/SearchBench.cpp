@@ -62,7 +62,7 @@ int main(int argc, char* argv[])
         return 1;
     store.ReadWhole();
     std::printf("store load: %.3f s\n", Seconds(timer));
-    const int nLines = store.m_arrLines.size();
+    const int nLines = store.LineCount();
     std::printf("store lines: %d\n", nLines);
 
     double dRareGrep = 0;

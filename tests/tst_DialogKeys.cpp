@@ -166,10 +166,10 @@ void TestDialogKeys::keysOfTheWindow()
 
     // Ctrl+M marks the selected entry, and again unmarks it.
     QTest::keyClick(&view, Qt::Key_M, Qt::ControlModifier);
-    QVERIFY(view.Store().m_arrLines.HasFlag(39, CLineIndex::Marked));
+    QVERIFY(view.Store().IsMarked(39));
     QVERIFY(dlg.m_btnMarkRemove.isEnabled());
     QTest::keyClick(&view, Qt::Key_M, Qt::ControlModifier);
-    QVERIFY(!view.Store().m_arrLines.HasFlag(39, CLineIndex::Marked));
+    QVERIFY(!view.Store().IsMarked(39));
     QVERIFY(!dlg.m_btnMarkRemove.isEnabled());
 
     // Ctrl+F: the search edit, its text selected for typing over.

@@ -49,13 +49,13 @@ void TestFilteredRows::mapsRowsAndLines()
         QCOMPARE(rows.RowToLine(nRow), lines[nRow]);
         QCOMPARE(rows.LineToRow(lines[nRow]), nRow);
     }
-    for (int nLine = 0; nLine < store.m_arrLines.size(); ++nLine)
+    for (int nLine = 0; nLine < store.LineCount(); ++nLine)
         if (!lines.contains(nLine))
             QCOMPARE(rows.LineToRow(nLine), -1);
-    for (int nLine = -1; nLine <= store.m_arrLines.size(); ++nLine)
+    for (int nLine = -1; nLine <= store.LineCount(); ++nLine)
         QCOMPARE(rows.FirstRowAtOrAfter(nLine), firstRowAt[nLine + 1]);
     rows.Remove();
-    QCOMPARE(rows.GetRowCount(), store.m_arrLines.size());
+    QCOMPARE(rows.GetRowCount(), store.LineCount());
     QCOMPARE(rows.RowToLine(4), 4);
 }
 

@@ -187,7 +187,7 @@ const TestLineMatcher::SLog* TestLineMatcher::Log(const QString& strName)
     if (!log->store.OpenFile(m_files.Write(strName + ".log", bytes)))
         return nullptr;
     while (log->store.ReadAvailable()) {}
-    return log->store.m_arrLines.size() == log->reference.lines.size() ? log.get() : nullptr;
+    return log->store.LineCount() == log->reference.lines.size() ? log.get() : nullptr;
 }
 
 QList<int> TestLineMatcher::SomePositions(const SReferenceLog& reference, const QString& strNeedle)
@@ -220,7 +220,7 @@ void TestLineMatcher::matchingLines()
         QCOMPARE(matcher.MatchingLines(nPos), expected);
     }
     // Lines longer than a block are read a piece at a time.
-    QVERIFY(fixture.store.m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
+    QVERIFY(fixture.store.File()->LargestRead() <= CTextPieces::kPieceBytes + 4);
 }
 
 void TestLineMatcher::lineMatches()
@@ -243,7 +243,7 @@ void TestLineMatcher::lineMatches()
     }
     QVERIFY(!matcher.LineMatches(-1));
     QVERIFY(!matcher.LineMatches(nLines));
-    QVERIFY(fixture.store.m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
+    QVERIFY(fixture.store.File()->LargestRead() <= CTextPieces::kPieceBytes + 4);
 }
 
 void TestLineMatcher::findLine()
@@ -300,7 +300,7 @@ void TestLineMatcher::matchColumnsOfStoredLines()
         QVERIFY(CLineMatcher::FindMatchColumns(found, fixture.store, i, needle));
         QCOMPARE(found, expected);
     }
-    QVERIFY(fixture.store.m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
+    QVERIFY(fixture.store.File()->LargestRead() <= CTextPieces::kPieceBytes + 4);
 }
 
 void TestLineMatcher::emptyNeedleMatchesNothing()

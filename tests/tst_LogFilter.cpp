@@ -94,7 +94,7 @@ void TestLogFilter::keepsWholeEntries()
     QCOMPARE(view.GetRowCount(), int(rows.size()));
     view.RemoveFilter();
     QVERIFY(!view.Rows().IsFiltered());
-    QCOMPARE(view.GetRowCount(), view.Store().m_arrLines.size());
+    QCOMPARE(view.GetRowCount(), view.Store().LineCount());
 }
 
 void TestLogFilter::selectionAndPlace_data()
@@ -278,7 +278,7 @@ void TestLogFilter::appendedAsTheWholeLog()
     for (const QByteArray& bytes : appends) {
         m_files.Append(strPath, bytes);
         // A pass that ran out of time leaves the rest to the next tick.
-        for (int nTicks = 0; nTicks < 100 && following.view.Store().m_lineScanner.Offset() < QFileInfo(strPath).size(); ++nTicks)
+        for (int nTicks = 0; nTicks < 100 && following.view.Store().ReadOffset() < QFileInfo(strPath).size(); ++nTicks)
             following.view.OnTimer();
     }
     SViewFixture whole;
@@ -286,7 +286,7 @@ void TestLogFilter::appendedAsTheWholeLog()
     whole.host.m_strFilter = QStringLiteral("target");
     whole.view.ApplyFilter(pos);
     QVERIFY(whole.view.Rows().FilteredLines().size() > nBefore);
-    QCOMPARE(following.view.Store().m_arrLines.size(), whole.view.Store().m_arrLines.size());
+    QCOMPARE(following.view.Store().LineCount(), whole.view.Store().LineCount());
     QCOMPARE(following.view.Rows().FilteredLines(), whole.view.Rows().FilteredLines());
 }
 

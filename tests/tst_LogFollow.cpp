@@ -78,7 +78,7 @@ void TestLogFollow::appendedLinesScrollWhileFollowing()
     const int nTop = view.m_nTopRow;
     m_files.Append(strPath, Lines(100, 2));
     view.OnTimer();
-    QCOMPARE(view.Store().m_arrLines.size(), 102);
+    QCOMPARE(view.Store().LineCount(), 102);
     QCOMPARE(view.m_nSelRow, 99);
     QCOMPARE(view.m_nTopRow, following ? 82 : nTop);
     QCOMPARE(view.m_bFollow, following);
@@ -126,7 +126,7 @@ void TestLogFollow::halfLinesAndCrLfAcrossTicks()
     for (int i = 0; i < pieces.size(); ++i) {
         m_files.Append(strPath, pieces[i]);
         view.OnTimer();
-        QCOMPARE(view.Store().m_arrLines.size(), counts[i]);
+        QCOMPARE(view.Store().LineCount(), counts[i]);
     }
     QCOMPARE(view.Store().LineText(1), QStringLiteral("2021-03-14 half line"));
     QCOMPARE(view.Store().LineText(2), QStringLiteral("  cont\u00e9"));
@@ -141,8 +141,8 @@ void TestLogFollow::idleTickChangesNothing()
     CLogView& view = fixture.view;
     QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("idle.log"), Lines(0, 3))));
     view.OnTimer();
-    QCOMPARE(view.Store().m_arrLines.size(), 3);
-    QVERIFY(view.Store().m_pFile);
+    QCOMPARE(view.Store().LineCount(), 3);
+    QVERIFY(view.Store().IsOpen());
     QVERIFY(fixture.prompter.m_asked.isEmpty());
 }
 
@@ -154,21 +154,22 @@ void TestLogFollow::burstIsReadOnePassPerTick()
     CLogView& view = fixture.view;
     const QString strPath = m_files.Write(QStringLiteral("burst.log"), FixedLines(0, 1));
     QVERIFY(LoadAndWait(view, strPath));
-    const int nLines = int(5 * CLogStore::kPassBytes / 2 / kFixedLineBytes);
+    const int nLines = int(5 * CFollowedFile::kPassBytes / 2 / kFixedLineBytes);
     m_files.Append(strPath, FixedLines(1, nLines - 1));
     const qint64 nFileBytes = nLines * kFixedLineBytes;
     QList<int> arrLinesAfterTick;
-    for (qint64 nOffset = view.Store().m_lineScanner.Offset(); nOffset < nFileBytes && arrLinesAfterTick.size() < 1000;) {
+    for (qint64 nOffset = view.Store().ReadOffset(); nOffset < nFileBytes && arrLinesAfterTick.size() < 1000;) {
         view.OnTimer();
-        const qint64 nGrown = view.Store().m_lineScanner.Offset() - nOffset;
-        QVERIFY2(nGrown > 0 && nGrown <= CLogStore::kPassBytes, qPrintable(QString::number(nGrown)));
+        const qint64 nGrown = view.Store().ReadOffset() - nOffset;
+        QVERIFY2(nGrown > 0 && nGrown <= CFollowedFile::kPassBytes, qPrintable(QString::number(nGrown)));
         nOffset += nGrown;
-        arrLinesAfterTick.append(view.Store().m_arrLines.size());
+        arrLinesAfterTick.append(view.Store().LineCount());
     }
     QVERIFY(arrLinesAfterTick.size() >= 3);
-    QCOMPARE(view.Store().m_arrLines.size(), nLines);
+    QCOMPARE(view.Store().LineCount(), nLines);
+    const CLineIndex& lines = view.Store().Lines();
     for (int i = 0; i < nLines; ++i) {
-        if (view.Store().m_arrLines.LineStart(i) != i * kFixedLineBytes || view.Store().m_arrLines.LineBytes(i) != kFixedLineBytes)
+        if (lines.LineStart(i) != i * kFixedLineBytes || lines.LineBytes(i) != kFixedLineBytes)
             QFAIL(qPrintable(QStringLiteral("line %1 misplaced").arg(i)));
     }
     for (int nEnd : arrLinesAfterTick) {
@@ -229,14 +230,14 @@ void TestLogFollow::resetQuestion()
     // Each load begins in the no-file state.
     if (!answer) {
         QCOMPARE(fixture.host.m_resets, QList<bool>({false, false}));
-        QVERIFY(!view.Store().m_pFile);
-        QCOMPARE(view.Store().m_arrLines.size(), 0);
+        QVERIFY(!view.Store().IsOpen());
+        QCOMPARE(view.Store().LineCount(), 0);
         QVERIFY(!view.IsFollowTimerActive());
     } else {
         QCOMPARE(fixture.prompter.m_asked.size(), 1);
         QCOMPARE(fixture.host.m_resets, QList<bool>({false, false}));
         QCOMPARE(fixture.host.m_loaded, QStringList({strPath, strPath}));
-        QCOMPARE(view.Store().m_arrLines.size(), linesAfter);
+        QCOMPARE(view.Store().LineCount(), linesAfter);
         QCOMPARE(view.m_nSelRow, linesAfter - 1);
         QVERIFY(view.m_bFollow);
         QVERIFY(view.IsFollowTimerActive());
@@ -245,7 +246,7 @@ void TestLogFollow::resetQuestion()
         QCOMPARE(fixture.prompter.m_asked.size(), 1);
         m_files.Append(strPath, Lines(200, 1));
         view.OnTimer();
-        QCOMPARE(view.Store().m_arrLines.size(), linesAfter + 1);
+        QCOMPARE(view.Store().LineCount(), linesAfter + 1);
         QCOMPARE(view.Store().LineText(linesAfter), QStringLiteral("2021-03-14 10:00:00 line 200"));
         QCOMPARE(view.m_nTopRow, qMax(0, linesAfter + 1 - view.Page()));
         QCOMPARE(fixture.prompter.m_asked.size(), 1);
@@ -265,7 +266,7 @@ void TestLogFollow::rotationShowsTheOldFilesLastLines()
     m_files.Append(strOld, Lines(3, 2));
     m_files.Write(QStringLiteral("rotate.log"), Lines(100, 1));
     view.OnTimer();
-    QCOMPARE(view.Store().m_arrLines.size(), 5);
+    QCOMPARE(view.Store().LineCount(), 5);
     QCOMPARE(view.Store().LineText(4), QStringLiteral("2021-03-14 10:00:00 line 4"));
     QVERIFY(fixture.prompter.m_asked.isEmpty());
 
@@ -274,7 +275,7 @@ void TestLogFollow::rotationShowsTheOldFilesLastLines()
     WaitLoaded(view);
     QCOMPARE(fixture.prompter.m_asked.size(), 1);
     QCOMPARE(fixture.prompter.m_asked[0].strText, kResetQuestion);
-    QCOMPARE(view.Store().m_arrLines.size(), 1);
+    QCOMPARE(view.Store().LineCount(), 1);
     QCOMPARE(view.Store().LineText(0), QStringLiteral("2021-03-14 10:00:00 line 100"));
     QCOMPARE(fixture.host.m_resets, QList<bool>({false, false}));
     QCOMPARE(fixture.host.m_loaded, QStringList({strPath, strPath}));
@@ -290,14 +291,14 @@ void TestLogFollow::missingPathKeepsWhatIsShown()
     QVERIFY(QFile::rename(strPath, strAside));
     for (int i = 0; i < 3; ++i)
         view.OnTimer();
-    QCOMPARE(view.Store().m_arrLines.size(), 4);
+    QCOMPARE(view.Store().LineCount(), 4);
     QCOMPARE(view.Store().LineText(3), QStringLiteral("2021-03-14 10:00:00 line 3"));
     QVERIFY(view.IsFollowTimerActive());
     // The same file back at its path: following goes on.
     QVERIFY(QFile::rename(strAside, strPath));
     m_files.Append(strPath, Lines(4, 1));
     view.OnTimer();
-    QCOMPARE(view.Store().m_arrLines.size(), 5);
+    QCOMPARE(view.Store().LineCount(), 5);
     QVERIFY(fixture.prompter.m_asked.isEmpty());
 }
 
@@ -315,7 +316,7 @@ void TestLogFollow::tooManyLines()
     QFETCH(bool, following);
     SViewFixture fixture;
     CLogView& view = fixture.view;
-    view.Store().m_nMaxLines = 4;
+    view.Store().SetMaxLinesForTest(4);
     const QString strPath = m_files.Write(QStringLiteral("many.log"), Lines(0, following ? 4 : 5));
     if (following) {
         QVERIFY(LoadAndWait(view, strPath));
@@ -328,9 +329,9 @@ void TestLogFollow::tooManyLines()
     QCOMPARE(fixture.prompter.m_asked[0].strKind, QStringLiteral("error"));
     QCOMPARE(fixture.prompter.m_asked[0].strText, QStringLiteral("Fichier trop grand : plus de 2 147 483 647 lignes"));
     QCOMPARE(fixture.host.m_resets, following ? QList<bool>({false, false}) : QList<bool>{false});
-    QVERIFY(!view.Store().m_pFile);
-    QCOMPARE(view.Store().m_arrLines.size(), 0);
-    QCOMPARE(view.Store().m_arrLines.MemoryBytes(), std::size_t(0));
+    QVERIFY(!view.Store().IsOpen());
+    QCOMPARE(view.Store().LineCount(), 0);
+    QCOMPARE(view.Store().Lines().MemoryBytes(), std::size_t(0));
     QVERIFY(!view.IsFollowTimerActive());
 }
 
@@ -351,7 +352,7 @@ void TestLogFollow::writerInAnotherProcess()
     writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), strPath});
     QVERIFY(writer.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(writer.state(), QProcess::NotRunning, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(view.Store().m_arrLines.size(), 601, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.Store().LineCount(), 601, 5000);
     for (int i = 1; i <= 300; ++i) {
         QCOMPARE(view.Store().LineText(2 * i - 1), QStringLiteral("2021-03-14 10:00:01 entry %1").arg(i));
         QCOMPARE(view.Store().LineText(2 * i), QStringLiteral("    detail %1").arg(i));

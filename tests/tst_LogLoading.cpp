@@ -49,7 +49,7 @@ void TestLogLoading::progressThenTheLoadedLog()
     // The no-file state while it loaded, and nothing more.
     QCOMPARE(fixture.host.m_resets, QList<bool>{false});
     QVERIFY(!fixture.host.m_strStatus.startsWith(kLoading));
-    QCOMPARE(view.Store().m_arrLines.size(), kBigLines);
+    QCOMPARE(view.Store().LineCount(), kBigLines);
     QCOMPARE(view.m_nSelRow, kBigLines - 1);
     QVERIFY(view.m_bFollow);
     QVERIFY(fixture.prompter.m_asked.isEmpty());
@@ -74,7 +74,7 @@ void TestLogLoading::cancelledLoad()
         const QString strSmall = m_files.WriteLines(QStringLiteral("small.log"), 3);
         view.CloseLog();
         QVERIFY(LoadAndWait(view, strSmall));
-        QCOMPARE(view.Store().m_arrLines.size(), 3);
+        QCOMPARE(view.Store().LineCount(), 3);
         QCOMPARE(view.m_nSelRow, 2);
         QCOMPARE(pFixture->host.m_loaded, QStringList{strSmall});
     } else if (how == u"close") {

@@ -52,7 +52,7 @@ void TestLogMarks::scanOrders()
     CLogView& view = fixture.view;
     QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("marks.log"), 10)));
     for (int nRow : marks)
-        view.Store().m_arrLines.SetFlag(nRow, CLineIndex::Marked, true);
+        view.Store().SetMarked(nRow, true);
     view.m_nSelRow = selRow;
     view.m_sel.m_nSelStartCol = 1;
     view.m_sel.m_bHasSel = true;
@@ -93,7 +93,7 @@ void TestLogMarks::foundRowIsBroughtIntoView()
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
     QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("far.log"), 300)));
-    view.Store().m_arrLines.SetFlag(mark, CLineIndex::Marked, true);
+    view.Store().SetMarked(mark, true);
     view.ScrollToRow(100);
     view.m_nSelRow = 105;
     view.SelectMarkForward(false);

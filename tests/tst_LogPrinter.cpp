@@ -150,8 +150,12 @@ private slots:
     void followWithWriter_data();
     void followWithWriter();
     void followAcrossRotation();
+    void followWaitsForTheFirstLine_data();
+    void followWaitsForTheFirstLine();
     void reopenFailureSaidOnce();
     void generatedFilePrintsWhatItHolds();
+    void rewrittenWhilePrinted_data();
+    void rewrittenWhilePrinted();
     void closedPipeEndsQuietly();
     void namesThatAreNoUtf8_data();
     void namesThatAreNoUtf8();
@@ -254,9 +258,9 @@ void TestLogPrinter::appendedLikeTheView()
         m_files.Append(strPath, bytes);
         // A pass that ran out of time leaves the rest to the next tick.
         const qint64 nSize = QFileInfo(strPath).size();
-        for (int nTicks = 0; nTicks < 100 && view.Store().m_lineScanner.Offset() < nSize; ++nTicks)
+        for (int nTicks = 0; nTicks < 100 && view.Store().ReadOffset() < nSize; ++nTicks)
             view.OnTimer();
-        for (int nPolls = 0; nPolls < 100 && printer.printer.Store().m_lineScanner.Offset() < nSize; ++nPolls)
+        for (int nPolls = 0; nPolls < 100 && printer.printer.ReadOffset() < nSize; ++nPolls)
             printer.printer.PrintAppended();
         QCOMPARE(printer.Printed(), ViewRows(view, true));
     }
@@ -306,14 +310,14 @@ void TestLogPrinter::tooManyLines_data()
     QTest::addColumn<QByteArray>("out");
     const QByteArray four = kThreeEntriesLog.first(kThreeEntriesLog.indexOf("2021-01-03"));
     QTest::newRow("at the limit") << false << four << 0 << four;
-    QTest::newRow("past it") << false << kThreeEntriesLog << 2 << QByteArray();
-    QTest::newRow("past it by a last line without line feed") << false << four + "x" << 2
-                                                              << QByteArray();
+    QTest::newRow("past it") << false << kThreeEntriesLog << 2 << four;
+    QTest::newRow("past it by a last line without line feed") << false << four + "x" << 2 << four;
     QTest::newRow("reached while following") << true << four << 2 << four;
 }
 
-// Four lines at most: a file of more is refused with a message that says
-// why, never printed in part or taken for a bad one.
+// Four lines at most: a file of more is printed as it is read up to the
+// limit, then refused with a message that says why, never taken for a bad
+// one.
 void TestLogPrinter::tooManyLines()
 {
     QFETCH(bool, follow);
@@ -470,6 +474,34 @@ void TestLogPrinter::followAcrossRotation()
     QCOMPARE(printer.Out(), expected);
 }
 
+void TestLogPrinter::followWaitsForTheFirstLine_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QByteArray>("appended");
+    QTest::newRow("empty") << QByteArray() << QByteArray("2021-03-14 first\n");
+    QTest::newRow("a line without its line feed") << QByteArray("2021-03-14 fir") << QByteArray("st\n");
+}
+
+// Followed, a log without a whole line yet is waited for, as tail -f does.
+void TestLogPrinter::followWaitsForTheFirstLine()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(QByteArray, appended);
+    const QString strPath = m_files.Write(QStringLiteral("waited.log"), log);
+    SFollowingPrinter printer({strPath});
+    QProcess& process = printer.process;
+    QVERIFY(process.waitForStarted());
+    QTest::qWait(5 * 100);  // the first read and several polls
+    QCOMPARE(printer.Err(), QByteArray());
+    QCOMPARE(process.state(), QProcess::Running);
+    m_files.Append(strPath, appended);
+    QTRY_COMPARE(printer.Out(), QByteArray("2021-03-14 first\n"));
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(printer.Err(), QByteArray());
+}
+
 // A reset file replaced by something that cannot be opened is said once,
 // not at every poll; a file back at the path is printed.
 void TestLogPrinter::reopenFailureSaidOnce()
@@ -511,6 +543,51 @@ void TestLogPrinter::generatedFilePrintsWhatItHolds()
     // The same lines, whatever their figures.
     QCOMPARE(run.out.count('\n'), held.count('\n'));
     QVERIFY(run.out.startsWith("MemTotal:"));
+}
+
+void TestLogPrinter::rewrittenWhilePrinted_data()
+{
+    QTest::addColumn<QString>("writer");  // a shell command on $1, the log, and $2, the new text
+    QTest::addColumn<bool>("written");    // whether the new text is there once the printer goes on
+    QTest::newRow("truncated and written") << QStringLiteral(R"(cat "$2" > "$1")") << true;
+    QTest::newRow("truncated, written later") << QStringLiteral(R"(: > "$1")") << false;
+}
+
+// A writer rewrites the log while the printer, held up by a full pipe, is
+// amid its first read: the printer says so and prints the new text, or fails;
+// it never ends well with part of the old text alone.
+void TestLogPrinter::rewrittenWhilePrinted()
+{
+    QFETCH(QString, writer);
+    QFETCH(bool, written);
+    QByteArray old;
+    for (int i = 0; i < 300000; ++i)
+        old += "2021-01-01 old " + QByteArray::number(i).rightJustified(8, '0') + QByteArray(80, '.') + '\n';
+    const QString strPath = m_files.Write(QStringLiteral("rewritten.log"), old);
+    const QByteArray fresh = "2021-02-02 new a\n2021-02-02 new b\n";
+    const QString strFresh = m_files.Write(QStringLiteral("fresh.txt"), fresh);
+    QProcess printer;
+    printer.setProcessEnvironment(NoDisplay());
+    printer.start(QStringLiteral(TARNWELL_BINARY), {QStringLiteral("--print"), strPath});
+    // Its first lines came; the rest, unread, soon fills the pipe.
+    QVERIFY(printer.waitForReadyRead(10000));
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), writer, QStringLiteral("sh"), strPath, strFresh});
+    QVERIFY(shell.waitForFinished(10000));
+    QVERIFY(printer.waitForFinished(60000));
+    const QByteArray out = printer.readAllStandardOutput();
+    const QByteArray err = printer.readAllStandardError();
+    QVERIFY(!out.startsWith(old));  // held up amid the old text
+    if (written) {
+        QCOMPARE(err, QByteArray("Fichier réinitialisé.\n"));
+        QCOMPARE(printer.exitCode(), 0);
+        QVERIFY(out.endsWith('\n' + fresh));
+        QVERIFY(old.startsWith(out.chopped(fresh.size())));
+    } else {
+        QCOMPARE(err, "Fichier réinitialisé.\nFichier au mauvais format : " + strPath.toUtf8() + '\n');
+        QCOMPARE(printer.exitCode(), 2);
+        QVERIFY(old.startsWith(out));
+    }
 }
 
 // The pipe closes long before the log is written whole.
@@ -600,7 +677,7 @@ void TestLogPrinter::longLinePrintedInPieces()
     SPrinter printer(QString(), -1, false);
     QCOMPARE(printer.printer.PrintFile(m_files.Write(QStringLiteral("long.log"), bytes), false),
              CLogPrinter::EResult::Printed);
-    QVERIFY(printer.printer.Store().m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
+    QVERIFY(printer.printer.File()->LargestRead() <= CTextPieces::kPieceBytes + 4);
     const QByteArray lineBytes = utf16 ? ToUtf16(strLine + " end").sliced(2) : (strLine + " end").toUtf8();
     const EEncoding encoding = utf16 ? EEncoding::Utf16LE : EEncoding::Utf8;
     const QByteArray whole = TextCodec::Decode(encoding, lineBytes).toUtf8();

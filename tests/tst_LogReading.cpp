@@ -24,7 +24,7 @@ void ReadInPieces(CLogStore& store, const CTestFiles& files, const QString& strP
     for (const QByteArray& piece : pieces) {
         files.Append(strPath, piece);
         store.ReadAvailable();
-        QVERIFY(store.m_pFile);
+        QVERIFY(store.IsOpen());
     }
 }
 
@@ -128,7 +128,7 @@ void TestLogReading::entryRules()
     while (store.ReadAvailable()) {
     }
     QStringList actual;
-    for (int i = 0; i < store.m_arrLines.size(); ++i) {
+    for (int i = 0; i < store.LineCount(); ++i) {
         const CLine line = store.Line(i);
         actual << QStringLiteral("%1/%2").arg(line.m_nEntryStart).arg(line.m_nPosInEntry);
     }
@@ -163,7 +163,7 @@ void TestLogReading::decoding()
     QVERIFY(store.OpenFile(m_files.Write(QStringLiteral("decode.log"), bytes)));
     QVERIFY(store.ReadAvailable());
     QCOMPARE(store.LineText(0), firstText);
-    QCOMPARE(store.m_nMaxLineLen, maxLineLen);
+    QCOMPARE(store.MaxLineLen(), maxLineLen);
     VERIFY_AS_REFERENCE(store, BuildReferenceLog(bytes));
 }
 
@@ -218,14 +218,14 @@ void TestLogReading::unfinishedLineWaitsForItsLineFeed()
     QVERIFY(store.OpenFile(strPath));
     QVERIFY(store.ReadAvailable());
     QVERIFY(!store.ReadAvailable());
-    QCOMPARE(store.m_arrLines.size(), 1);
+    QCOMPARE(store.LineCount(), 1);
     QCOMPARE(store.LineBufLen(), qint64(15));
     m_files.Append(strPath, " and the rest\r");
     QVERIFY(store.ReadAvailable());
-    QCOMPARE(store.m_arrLines.size(), 1);
+    QCOMPARE(store.LineCount(), 1);
     m_files.Append(strPath, "\n");
     QVERIFY(store.ReadAvailable());
-    QCOMPARE(store.m_arrLines.size(), 2);
+    QCOMPARE(store.LineCount(), 2);
     QCOMPARE(store.LineText(1), QStringLiteral("2021-03-14 half and the rest"));
     QCOMPARE(store.LineBufLen(), qint64(0));
 }
@@ -241,11 +241,11 @@ void TestLogReading::veryLongLinesAreStoredWhole()
     QVERIFY(store.OpenFile(m_files.Write(QStringLiteral("long.log"), bytes)));
     while (store.ReadAvailable()) {
     }
-    QCOMPARE(store.m_arrLines.size(), 3);
+    QCOMPARE(store.LineCount(), 3);
     const QString expected = BuildReferenceLog(bytes).lines[1].strText;
     QCOMPARE(store.LineText(1).size(), expected.size());
     QVERIFY(store.LineText(1) == expected);
-    QCOMPARE(store.m_nMaxLineLen, int(expected.size()));
+    QCOMPARE(store.MaxLineLen(), int(expected.size()));
     QCOMPARE(store.Line(0).m_nContCount, 1);
     QCOMPARE(store.LineText(2), QStringLiteral("2021-03-14 last"));
 }
@@ -275,7 +275,7 @@ void TestLogReading::slicesOfLongLines()
     }
     const QString whole = BuildReferenceLog("x\n" + line + "\n").lines[1].strText;
     QCOMPARE(store.LineTextLength(1), int(whole.size()));
-    QCOMPARE(store.m_nMaxLineLen, int(whole.size()));
+    QCOMPARE(store.MaxLineLen(), int(whole.size()));
     for (const qsizetype nCol : {qsizetype(0), qsizetype(5), whole.size() / 2 - 3, qsizetype(1 << 20) - 1,
                                  whole.size() - 10, whole.size() + 5}) {
         const CLogStore::STextSlice slice = store.LineTextSlice(1, int(nCol), 140);
@@ -299,12 +299,12 @@ void TestLogReading::utf16Files()
     CLogStore store(DefaultEntryRule());
     // Odd pieces cut units in half between passes.
     ReadInPieces(store, m_files, m_files.Path(QStringLiteral("utf16.log")), CutRandomly(bytes, *QRandomGenerator::global(), 5));
-    QCOMPARE(store.m_arrLines.size(), 3);
+    QCOMPARE(store.LineCount(), 3);
     QCOMPARE(store.LineText(0), QStringLiteral("2021-03-14 d\u00e9but"));
     QCOMPARE(store.LineText(1), QStringLiteral("    suite \u65e5"));
     QCOMPARE(store.Line(1).m_nPosInEntry, 1);
     QCOMPARE(store.Line(2).m_nPosInEntry, 0);
-    QCOMPARE(store.m_nMaxLineLen, 16);
+    QCOMPARE(store.MaxLineLen(), 16);
 }
 
 void TestLogReading::unopenablePaths_data()
@@ -323,10 +323,12 @@ void TestLogReading::unopenablePaths()
 {
     QFETCH(QString, path);
     CLogStore store(DefaultEntryRule());
-    store.m_strPath = QStringLiteral("previous");
+    const QString strPrevious = m_files.Write(QStringLiteral("previous.log"), "a\n");
+    QVERIFY(store.OpenFile(strPrevious));
+    store.Close();
     QVERIFY(!store.OpenFile(path));
-    QVERIFY(!store.m_pFile);
-    QCOMPARE(store.m_strPath, QStringLiteral("previous"));
+    QVERIFY(!store.IsOpen());
+    QCOMPARE(store.Path(), strPrevious);
     QVERIFY(!store.ReadAvailable());
 }
 
@@ -362,15 +364,15 @@ void TestLogReading::resetDetection()
     QVERIFY(store.ReadAvailable());
     m_files.Write(QStringLiteral("reset.log"), rewrite);
     const bool bRead = bool(store.ReadAvailable());
-    QCOMPARE(!store.m_pFile, reset);
+    QCOMPARE(!store.IsOpen(), reset);
     if (reset) {
         QVERIFY(!bRead);
-        QCOMPARE(store.m_arrLines.size(), 0);
-        QCOMPARE(store.m_nFileSize, qint64(0));
-        QCOMPARE(store.m_strPath, strPath);
+        QCOMPARE(store.LineCount(), 0);
+        QCOMPARE(store.FileSize(), qint64(0));
+        QCOMPARE(store.Path(), strPath);
     } else {
         QVERIFY(bRead);
-        QCOMPARE(store.m_arrLines.size(), 3);
+        QCOMPARE(store.LineCount(), 3);
     }
 }
 
@@ -398,12 +400,14 @@ void TestLogReading::changesDuringTheFirstRead_data()
     QTest::addColumn<int>("changes");  // how many times the file changes
     QTest::newRow("rewritten in place, same size") << "rewrite" << 5 << 1;
     QTest::newRow("truncated and rewritten shorter") << "rewrite" << 2 << 1;
+    QTest::newRow("truncated, written again after the read") << "rewrite" << 0 << 1;
     QTest::newRow("replaced by rename") << "rename" << 3 << 1;
     QTest::newRow("changed at each of several reads") << "rewrite" << 4 << 3;
     QTest::newRow("keeps changing") << "rewrite" << 5 << 1000;
 }
 
-// What the file holds once it stops changing is read, never "bad format".
+// What the file holds once it stops changing is read, never "bad format":
+// emptied, it is followed for its new lines.
 void TestLogReading::changesDuringTheFirstRead()
 {
     QFETCH(QString, how);
@@ -430,15 +434,20 @@ void TestLogReading::changesDuringTheFirstRead()
     const CLogStore::EWholeRead result = store.ReadWhole(change);
     if (changes > 10) {
         QCOMPARE(result, CLogStore::EWholeRead::KeptChanging);
-        QVERIFY(!store.m_pFile);
-        QCOMPARE(store.m_arrLines.size(), 0);
+        QVERIFY(!store.IsOpen());
+        QCOMPARE(store.LineCount(), 0);
         return;
     }
     QCOMPARE(result, CLogStore::EWholeRead::Read);
     QCOMPARE(nChanges, changes);
     VERIFY_AS_REFERENCE(store, BuildReferenceLog(now));
+    QCOMPARE(store.StartedOver(), changes > 0);
     QVERIFY(!store.ReadAvailable());
-    QVERIFY(store.m_pFile);
+    QVERIFY(store.IsOpen());
+    const QByteArray written = Generation(9, 3);
+    m_files.Append(strPath, written);
+    QCOMPARE(store.ReadAvailable().eKind, CLogStore::SReadStatus::EKind::Read);
+    VERIFY_AS_REFERENCE(store, BuildReferenceLog(now + written));
 }
 
 QTEST_GUILESS_MAIN(TestLogReading)

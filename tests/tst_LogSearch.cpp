@@ -193,7 +193,7 @@ void TestLogSearch::findsNearTheEndOfALongLine()
     view.m_nSelRow = 0;
     fixture.host.m_strSearch = needle;
     view.SearchForward(true);
-    QVERIFY(view.Store().m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
+    QVERIFY(view.Store().File()->LargestRead() <= CTextPieces::kPieceBytes + 4);
     const QString strShown = strLine.replace(u'\t', QLatin1String("    "));
     const int nCol = int(strShown.indexOf(needle));
     QCOMPARE(Selection(view), QStringLiteral("1:%1-%2").arg(nCol).arg(nCol + needle.size() - 1));

@@ -12,12 +12,12 @@ namespace {
 // The members that construction and CloseLog both leave with no file.
 void VerifyNoFileState(const CLogView& view)
 {
-    QVERIFY(!view.Store().m_pFile);
+    QVERIFY(!view.Store().IsOpen());
     QVERIFY(!view.IsFollowTimerActive());
-    QVERIFY(view.Store().m_bEntryFormat);
+    QVERIFY(view.Store().EntryFormat());
     QCOMPARE(view.Store().LineBufLen(), qint64(0));
-    QCOMPARE(view.Store().m_nFileSize, qint64(0));
-    QCOMPARE(view.Store().m_nMaxLineLen, 0);
+    QCOMPARE(view.Store().FileSize(), qint64(0));
+    QCOMPARE(view.Store().MaxLineLen(), 0);
     QCOMPARE(view.m_nTopRow, 0);
     QCOMPARE(view.m_nLeftCol, 0);
     QCOMPARE(view.m_nSelRow, -1);
@@ -25,13 +25,13 @@ void VerifyNoFileState(const CLogView& view)
     QCOMPARE(view.m_sel.m_nSelEndCol, -1);
     QVERIFY(!view.m_sel.m_bSelDone && !view.m_sel.m_bHasSel && !view.m_bOtherEntry && !view.Rows().IsFiltered());
     QVERIFY(view.m_bFollow);
-    QCOMPARE(view.Store().m_nCurEntryStart, -1);
-    QCOMPARE(view.Store().m_nCurEntryCont, -1);
+    QCOMPARE(view.Store().CurEntryStart(), -1);
+    QCOMPARE(view.Store().CurEntryCont(), -1);
     QCOMPARE(view.m_search.m_nFoundEntry, -1);
     QCOMPARE(view.m_search.m_nMatchEntry, -1);
     QCOMPARE(view.m_nStartMarker, -1);
     QCOMPARE(view.m_nMarkCount, 0);
-    QCOMPARE(view.Store().m_arrLines.size(), 0);
+    QCOMPARE(view.Store().LineCount(), 0);
     QCOMPARE(view.GetRowCount(), 0);
     QVERIFY(view.Rows().FilteredLines().isEmpty() && view.m_search.m_arrMatchCols.isEmpty());
 }
@@ -72,7 +72,7 @@ void TestLogView::stateAfterConstruction()
     VerifyNoFileState(view);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(view.Store().m_strPath.isEmpty() && view.Store().m_strEntryTemplate.isEmpty());
+    QVERIFY(view.Store().Path().isEmpty());
     QCOMPARE(view.m_nMouseRow, 0);
     QVERIFY(!view.m_bRowDrag && !view.m_bShiftDown && !view.m_bMouseTracked && !view.m_bDblClick);
     QCOMPARE(view.m_search.m_nMatchIndex, -1);
@@ -108,7 +108,7 @@ void TestLogView::closeLogEmptiesTheView()
     VerifyNoFileState(view);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(view.Store().m_strPath, strPath);
+    QCOMPARE(view.Store().Path(), strPath);
     // Mouse, keyboard and layout state belong to the window, not the file.
     QCOMPARE(view.m_nMouseRow, 5);
     QCOMPARE(view.m_search.m_nMatchIndex, 2);
@@ -117,7 +117,7 @@ void TestLogView::closeLogEmptiesTheView()
 
     // The unfinished line of the old file never reaches the next one.
     QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("next.log"), "2021-03-14 z\n")));
-    QCOMPARE(view.Store().m_arrLines.size(), 1);
+    QCOMPARE(view.Store().LineCount(), 1);
     QCOMPARE(view.Store().LineText(0), QStringLiteral("2021-03-14 z"));
 }
 
@@ -126,10 +126,8 @@ void TestLogView::closeLogWithoutFileDoesNothing()
     SViewFixture fixture;
     CLogView& view = fixture.view;
     view.m_nTopRow = 4;
-    view.Store().m_bEntryFormat = false;
     view.CloseLog();
     QCOMPARE(view.m_nTopRow, 4);
-    QVERIFY(!view.Store().m_bEntryFormat);
 }
 
 void TestLogView::loadFailures_data()
@@ -158,11 +156,11 @@ void TestLogView::loadFailures()
     QCOMPARE(fixture.prompter.m_asked[0].strText, message);
     QCOMPARE(fixture.prompter.m_asked[0].strCaption, QStringLiteral("Erreur"));
     QCOMPARE(fixture.host.m_resets, QList<bool>{false});
-    QCOMPARE(bool(fixture.view.Store().m_pFile), streamOpen);
-    QCOMPARE(fixture.view.Store().m_arrLines.size(), 0);
+    QCOMPARE(fixture.view.Store().IsOpen(), streamOpen);
+    QCOMPARE(fixture.view.Store().LineCount(), 0);
     QVERIFY(!fixture.view.IsFollowTimerActive());
     fixture.view.CloseLog();
-    QVERIFY(!fixture.view.Store().m_pFile);
+    QVERIFY(!fixture.view.Store().IsOpen());
 }
 
 void TestLogView::loadSelectsTheLastRow()
@@ -177,9 +175,9 @@ void TestLogView::loadSelectsTheLastRow()
     QCOMPARE(view.m_nTopRow, 80);
     QVERIFY(view.m_bFollow);
     QVERIFY(view.IsFollowTimerActive());
-    QCOMPARE(view.Store().m_strEntryTemplate, QStringLiteral("XXXX-XX-XX"));
-    QCOMPARE(view.Store().m_strSessionOpen, QStringLiteral("=== Log opened UTC"));
-    QCOMPARE(view.Store().m_strSessionClose, QStringLiteral("=== Log closed."));
+    QCOMPARE(view.Store().EntryRule().strEntryTemplate, QStringLiteral("XXXX-XX-XX"));
+    QCOMPARE(view.Store().EntryRule().strSessionOpen, QStringLiteral("=== Log opened UTC"));
+    QCOMPARE(view.Store().EntryRule().strSessionClose, QStringLiteral("=== Log closed."));
 }
 
 void TestLogView::scrollToRow_data()
@@ -280,7 +278,9 @@ void TestLogView::scrollBars()
 {
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
-    QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("bars.log"), 50)));
+    // 50 lines, the longest of 300 columns.
+    const QByteArray log = QByteArray(300, 'x') + '\n' + QByteArray("y\n").repeated(49);
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("bars.log"), log)));
     view.ScrollToRow(10);
     view.UpdateVScrollBar();
     QCOMPARE(view.verticalScrollBar()->minimum(), 0);
@@ -289,7 +289,6 @@ void TestLogView::scrollBars()
     QCOMPARE(view.verticalScrollBar()->value(), 10);
 
     view.m_nCharWidth = 7;
-    view.Store().m_nMaxLineLen = 300;
     view.m_nLeftCol = 5;
     view.resize(view.width() + 479 - view.viewport()->width(), view.height());
     QCOMPARE(view.viewport()->width(), 479);
@@ -303,11 +302,9 @@ void TestLogView::templateStringsLoadedOnce()
 {
     SViewFixture fixture;
     CLogView& view = fixture.view;
-    view.Store().m_strEntryTemplate = QStringLiteral("XX:XX");
-    view.Store().m_strSessionOpen = QStringLiteral("BEGIN");
-    view.Store().m_strSessionClose = QStringLiteral("END");
+    view.Store().SetEntryRule({QStringLiteral("XX:XX"), QStringLiteral("BEGIN"), QStringLiteral("END")});
     QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("custom.log"), "12:34 a\n2021-03-14 b\nx BEGIN\n")));
-    QCOMPARE(view.Store().m_strEntryTemplate, QStringLiteral("XX:XX"));
+    QCOMPARE(view.Store().EntryRule().strEntryTemplate, QStringLiteral("XX:XX"));
     QCOMPARE(view.Store().Line(1).m_nPosInEntry, 1);
     QCOMPARE(view.Store().Line(2).m_nPosInEntry, 0);
 }

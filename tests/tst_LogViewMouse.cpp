@@ -216,14 +216,14 @@ void TestLogViewMouse::marksColumnTogglesTheEntry()
     CLogView& view = m_pFixture->view;
     const int xMarks = view.m_gutter.m_nxMarks + 10;
     QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, GutterPoint(2, xMarks));
-    QVERIFY(view.Store().m_arrLines.HasFlag(0, CLineIndex::Marked));  // on the entry's first line
-    QVERIFY(!view.Store().m_arrLines.HasFlag(2, CLineIndex::Marked));
+    QVERIFY(view.Store().IsMarked(0));  // on the entry's first line
+    QVERIFY(!view.Store().IsMarked(2));
     QCOMPARE(view.m_nMarkCount, 1);
     QCOMPARE(view.m_nSelRow, 2);
     QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, GutterPoint(4, xMarks));
     QCOMPARE(view.m_nMarkCount, 2);
     QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, GutterPoint(1, xMarks));
-    QVERIFY(!view.Store().m_arrLines.HasFlag(0, CLineIndex::Marked));
+    QVERIFY(!view.Store().IsMarked(0));
     QCOMPARE(m_pFixture->host.m_markCounts, QList<int>({1, 2, 1}));
 }
 
@@ -313,7 +313,7 @@ void TestLogViewMouse::selectsOnALongLine()
     QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, TextPoint(1, 4));
     QCOMPARE(m_pFixture->host.m_strSearch, strShown.sliced(nCol - 5, 4));
     QCOMPARE(view.m_search.m_arrMatchCols.value(view.m_search.m_nMatchIndex), nCol - 5);
-    QVERIFY(view.Store().m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
+    QVERIFY(view.Store().File()->LargestRead() <= CTextPieces::kPieceBytes + 4);
 }
 
 // Past 2^31 characters a line's columns no longer fit an int: the view
@@ -337,7 +337,7 @@ void TestLogViewMouse::lineLongerThanTheColumnsRefuses()
     CScriptedPrompter& prompter = m_pFixture->prompter;
     view.CloseLog();
     QVERIFY(LoadAndWait(view, strPath));
-    QCOMPARE(view.Store().m_nMaxLineLen, kLast);
+    QCOMPARE(view.Store().MaxLineLen(), kLast);
     QCOMPARE(view.horizontalScrollBar()->maximum(), kLast - view.HPage() + 1);
 
     // The search finds the row, and no column it could select.

@@ -343,7 +343,7 @@ void TestLogViewPaint::marks()
     CLogView& v = f.view;
     const SGutter& g = v.m_gutter;
     if (nMarkedLine >= 0)
-        v.Store().m_arrLines.SetFlag(nMarkedLine, CLineIndex::Marked, true);
+        v.Store().SetMarked(nMarkedLine, true);
     v.m_nTopRow = nTopRow;
     const QImage image = f.Grab();
     const int xInner = g.m_nxMarks + 10;

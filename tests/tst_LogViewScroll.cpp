@@ -102,11 +102,12 @@ void TestLogViewScroll::horizontalCodes()
     QFETCH(int, newLeft);
     SViewFixture fixture(20);
     CLogView& view = fixture.view;
-    QVERIFY(LoadAndWait(view, m_files.WriteLines(QStringLiteral("h.log"), 50)));
+    // 50 lines, the longest of 100 columns.
+    const QByteArray log = QByteArray(100, 'x') + '\n' + QByteArray("y\n").repeated(49);
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("h.log"), log)));
     view.m_nCharWidth = 10;
     view.resize(view.width() + view.m_gutter.m_nxText + 205 - view.viewport()->width(), view.height());
     QCOMPARE(view.HPage(), 21);
-    view.Store().m_nMaxLineLen = 100;
     view.m_nLeftCol = left;
     view.ScrollToRow(10);
     view.OnHScroll(Code(code), track);

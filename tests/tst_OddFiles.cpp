@@ -1,8 +1,10 @@
+#include "PrinterToFile.h"
 #include "ProcessMemory.h"
 #include "ReferenceLog.h"
 #include "StoreCheck.h"
 #include "TestFiles.h"
 #include "ViewFixture.h"
+#include "res/DefaultEntryRule.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -76,6 +78,8 @@ private slots:
     void oddFiles_data();
     void oddFiles();
     void growsOneByteEachTick();
+    void startOfByteOrderMarkAlone_data();
+    void startOfByteOrderMarkAlone();
 
 private:
     CTestFiles m_files;
@@ -104,7 +108,7 @@ void TestOddFiles::oddFiles()
     QCOMPARE(LoadAndWait(view, m_files.Write(QStringLiteral("odd.log"), bytes)), !model.lines.isEmpty());
     const qint64 nLoadMs = load.elapsed();
     if (model.lines.isEmpty()) {
-        QCOMPARE(view.Store().m_arrLines.size(), 0);
+        QCOMPARE(view.Store().LineCount(), 0);
         QCOMPARE(fixture.prompter.m_asked.size(), 1);
         QCOMPARE(fixture.prompter.m_asked[0].strKind, QStringLiteral("error"));
         return;
@@ -116,7 +120,7 @@ void TestOddFiles::oddFiles()
     CPaintClock clock(view);
     for (int nRow = 0; nRow < view.GetRowCount(); nRow += view.Page()) {
         view.ScrollToRow(nRow);
-        for (int nCol : {0, view.Store().m_nMaxLineLen / 2, view.Store().m_nMaxLineLen - 10}) {
+        for (int nCol : {0, view.Store().MaxLineLen() / 2, view.Store().MaxLineLen() - 10}) {
             view.OnHScroll(CLogView::SB_THUMBTRACK, nCol);
             clock.Paint();
         }
@@ -125,7 +129,7 @@ void TestOddFiles::oddFiles()
     qInfo("%s: %lld bytes, load %lld ms, worst paint %.1f ms, peak memory growth %lld bytes (%.2f per byte)",
           QTest::currentDataTag(), qint64(bytes.size()), nLoadMs, clock.WorstMs(), nGrowth,
           double(nGrowth) / double(bytes.size()));
-    QVERIFY(view.m_nLeftCol > 0 || view.Store().m_nMaxLineLen < view.HPage());
+    QVERIFY(view.m_nLeftCol > 0 || view.Store().MaxLineLen() < view.HPage());
     VERIFY_AS_REFERENCE(view.Store(), model);
 }
 
@@ -149,9 +153,40 @@ void TestOddFiles::growsOneByteEachTick()
     }
     VERIFY_AS_REFERENCE(view.Store(), BuildReferenceLog(bytes));
     QVERIFY(view.m_bFollow);
-    QCOMPARE(view.m_nTopRow, qMax(0, view.Store().m_arrLines.size() - view.Page()));
+    QCOMPARE(view.m_nTopRow, qMax(0, view.Store().LineCount() - view.Page()));
     QVERIFY(fixture.prompter.m_asked.isEmpty());
     qInfo("%lld ticks of one byte, worst paint %.1f ms", qint64(bytes.size() - start.size()), clock.WorstMs());
+}
+
+void TestOddFiles::startOfByteOrderMarkAlone_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("FE") << QByteArray("\xFE");
+    QTest::newRow("FF") << QByteArray("\xFF");
+    QTest::newRow("EF BB") << QByteArray("\xEF\xBB");
+}
+
+// A file that ends within what could start a byte-order mark has none: its
+// bytes are one line of UTF-8 text, invalid bytes shown as U+FFFD, read to
+// its end as a finished file is, and printed.
+void TestOddFiles::startOfByteOrderMarkAlone()
+{
+    QFETCH(QByteArray, bytes);
+    const QString strPath = m_files.Write(QStringLiteral("bom.log"), bytes);
+    const QString strText = QString::fromUtf8(bytes);
+    QVERIFY(strText.contains(QChar::ReplacementCharacter));
+
+    CLogStore store(DefaultEntryRule());
+    QVERIFY(store.OpenFile(strPath));
+    QCOMPARE(store.ReadWhole(), CLogStore::EWholeRead::Read);
+    store.StoreUnfinishedLine();
+    QCOMPARE(store.Encoding(), EEncoding::Utf8);
+    QCOMPARE(store.LineCount(), 1);
+    QCOMPARE(store.LineText(0), strText);
+
+    SPrinter printer(QString(), -1, false);
+    QCOMPARE(printer.printer.PrintFile(strPath, false), CLogPrinter::EResult::Printed);
+    QCOMPARE(printer.Printed(), strText.toUtf8() + '\n');
 }
 
 QTEST_MAIN(TestOddFiles)

@@ -92,7 +92,7 @@ void TestOddSettings::unusableStore()
     dlg.show();
     dlg.OpenLog(m_strLog);
     WaitLoaded(dlg.m_wndLogView);
-    QCOMPARE(dlg.m_wndLogView.Store().m_arrLines.size(), 10);
+    QCOMPARE(dlg.m_wndLogView.Store().LineCount(), 10);
     QVERIFY(!dlg.m_btnSettingLoad.isEnabled());
     dlg.SetSearchText(QStringLiteral("typed"));
     dlg.UpdateSearchControls();

@@ -37,7 +37,7 @@ QByteArray IndexedPrint(const QString& strPath, const QString& strFilter, int nP
             printed += (bNumbers ? GutterNumber(i) : QByteArray()) + store.LineText(i).toUtf8() + '\n';
     };
     if (strFilter.isEmpty())
-        print(0, store.m_arrLines.size());
+        print(0, store.LineCount());
     else
         CEntryFilter(store, strFilter, nPos).ForEachKeptEntry(print);
     return printed;
@@ -190,7 +190,6 @@ void TestPrintStreaming::sameAsIndexedPrinting()
         - printed.begin();
     QCOMPARE(printed.mid(nSame, 300), expected.mid(nSame, 300));
     QCOMPARE(printed.size(), expected.size());
-    QCOMPARE(printer.printer.Store().m_arrLines.size(), 0);
 }
 
 void TestPrintStreaming::longEntryNeverHeld_data()
@@ -216,8 +215,7 @@ void TestPrintStreaming::longEntryNeverHeld()
     SPrinter printer(QStringLiteral("target"), -1, true);
     QCOMPARE(printer.printer.PrintFile(strPath, false), CLogPrinter::EResult::Printed);
     QCOMPARE(printer.Printed(), IndexedPrint(strPath, QStringLiteral("target"), -1, true, false));
-    QVERIFY(printer.printer.Store().m_pFile->LargestRead() <= CTextPieces::kPieceBytes + 4);
-    QCOMPARE(printer.printer.Store().m_arrLines.size(), 0);
+    QVERIFY(printer.printer.File()->LargestRead() <= CTextPieces::kPieceBytes + 4);
 }
 
 QTEST_MAIN(TestPrintStreaming)

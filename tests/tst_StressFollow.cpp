@@ -114,7 +114,7 @@ void TestStressFollow::writerWhileFollowing()
     QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
     QCOMPARE(writer.exitCode(), 0);
     const qint64 nFileSize = QFileInfo(strPath).size();
-    for (int i = 0; i < 100 && !(view.IsFollowTimerActive() && view.Store().m_lineScanner.Offset() == nFileSize); ++i)
+    for (int i = 0; i < 100 && !(view.IsFollowTimerActive() && view.Store().ReadOffset() == nFileSize); ++i)
         Tick(view, strPath, filterPos);
     const qint64 nPeak = PeakResidentBytes();
     QVERIFY(view.IsFollowTimerActive());
@@ -126,7 +126,7 @@ void TestStressFollow::writerWhileFollowing()
     QFile file(strPath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const SReferenceLog model = BuildReferenceLog(file.readAll());
-    const int nStored = view.Store().m_arrLines.size();
+    const int nStored = view.Store().LineCount();
     // Each line carries its number: line i must carry i.
     QSet<qint64> seen;
     qint64 nOutOfOrder = 0;
@@ -140,9 +140,10 @@ void TestStressFollow::writerWhileFollowing()
           "duplicated %lld, out of place %lld",
           qPrintable(mode), nTicks, nHalfLineTicks, nResets, nWritten, nStored, nWritten - qint64(seen.size()), nStored - qint64(seen.size()),
           nOutOfOrder);
+    const std::size_t nIndexBytes = view.Store().Lines().MemoryBytes();
     qInfo("%s: file %lld bytes, index %zu bytes (%.2f per byte), peak resident %lld bytes, %lld above the start "
           "(%.2f per byte)",
-          qPrintable(mode), nFileSize, view.Store().m_arrLines.MemoryBytes(), double(view.Store().m_arrLines.MemoryBytes()) / nFileSize,
+          qPrintable(mode), nFileSize, nIndexBytes, double(nIndexBytes) / nFileSize,
           nPeak, nPeak - nResident, double(nPeak - nResident) / nFileSize);
     if (mode == u"append")
         QCOMPARE(nWritten, nLines);

@@ -210,7 +210,7 @@ void TestTarnwellDlg::closingStopsFollowing()
     QVERIFY(dlg.close());
     QVERIFY(!dlg.isVisible());
     QVERIFY(!dlg.m_wndLogView.IsFollowTimerActive());
-    QCOMPARE(dlg.m_wndLogView.Store().m_arrLines.size(), 0);
+    QCOMPARE(dlg.m_wndLogView.Store().LineCount(), 0);
 }
 
 void TestTarnwellDlg::openCommand()
@@ -223,14 +223,14 @@ void TestTarnwellDlg::openCommand()
     QCOMPARE(m_pPrompter->m_asked[0].strKind, QStringLiteral("open"));
     QCOMPARE(m_pPrompter->m_asked[0].strText, QStringLiteral("Text File (*.log)"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Tarnwell - ") + QDir::toNativeSeparators(m_strLogA));
-    QCOMPARE(dlg.m_wndLogView.Store().m_arrLines.size(), 40);
+    QCOMPARE(dlg.m_wndLogView.Store().LineCount(), 40);
     dlg.m_wndLogView.m_nSelRow = 7;
 
     // Cancelled: nothing changes, not even the view.
     dlg.m_btnLogOpen.click();
     QCOMPARE(m_pPrompter->m_asked.size(), 2);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Tarnwell - ") + QDir::toNativeSeparators(m_strLogA));
-    QCOMPARE(dlg.m_wndLogView.Store().m_arrLines.size(), 40);
+    QCOMPARE(dlg.m_wndLogView.Store().LineCount(), 40);
     QCOMPARE(dlg.m_wndLogView.m_nSelRow, 7);
     QVERIFY(dlg.m_wndLogView.IsFollowTimerActive());
 }
@@ -246,7 +246,7 @@ void TestTarnwellDlg::failedOpenKeepsTheTitle()
     QCOMPARE(m_pPrompter->m_asked.size(), 2);
     QCOMPARE(m_pPrompter->m_asked[1].strKind, QStringLiteral("error"));
     QCOMPARE(dlg.windowTitle(), strTitle);
-    QCOMPARE(dlg.m_wndLogView.Store().m_arrLines.size(), 0);
+    QCOMPARE(dlg.m_wndLogView.Store().LineCount(), 0);
     QCOMPARE(EnabledControls(), kStart);
 }
 
@@ -275,10 +275,10 @@ void TestTarnwellDlg::namesThatAreNoUtf8()
     dlg.OpenLog(CLogFile::NameFromNative(name));
     WaitLoaded(dlg.m_wndLogView);
     QVERIFY(QDir::setCurrent(strCurrent));
-    QCOMPARE(dlg.m_wndLogView.Store().m_arrLines.size(), 2);
+    QCOMPARE(dlg.m_wndLogView.Store().LineCount(), 2);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Tarnwell - ") + QDir::toNativeSeparators(QString::fromUtf8(path)));
     CTestFiles::WriteNative(path, "2021-03-14 three\n", true);
-    QTRY_COMPARE(dlg.m_wndLogView.Store().m_arrLines.size(), 3);
+    QTRY_COMPARE(dlg.m_wndLogView.Store().LineCount(), 3);
     QVERIFY(m_pPrompter->m_asked.isEmpty());
 }
 
@@ -441,8 +441,8 @@ void TestTarnwellDlg::commandsReachTheView()
     QCOMPARE(view.m_nSelRow, 1);
     dlg.m_btnMarkRemove.click();
     QCOMPARE(view.m_nMarkCount, 0);
-    QVERIFY(!view.Store().m_arrLines.HasFlag(1, CLineIndex::Marked));
-    QVERIFY(!view.Store().m_arrLines.HasFlag(5, CLineIndex::Marked));
+    QVERIFY(!view.Store().IsMarked(1));
+    QVERIFY(!view.Store().IsMarked(5));
 
     Apply(QStringLiteral("begin 4"));
     view.m_nSelRow = 30;
@@ -498,7 +498,7 @@ void TestTarnwellDlg::commandsWaitForASecondLoad()
     QVERIFY(view.IsLoading());
 
     QVERIFY(WaitLoaded(view));
-    QCOMPARE(view.Store().m_arrLines.size(), kBigLines);
+    QCOMPARE(view.Store().LineCount(), kBigLines);
     QVERIFY(!view.Rows().IsFiltered());
     QCOMPARE(view.GetRowCount(), kBigLines);
     QCOMPARE(view.m_nMarkCount, 0);

@@ -63,7 +63,7 @@ void TestTarnwellDlgInputs::init()
     QVERIFY(Start());
     m_pDlg->OpenLog(m_files.Path(QStringLiteral("a.log")));
     WaitLoaded(m_pDlg->m_wndLogView);
-    QCOMPARE(m_pDlg->m_wndLogView.Store().m_arrLines.size(), 40);
+    QCOMPARE(m_pDlg->m_wndLogView.Store().LineCount(), 40);
 }
 
 void TestTarnwellDlgInputs::cleanup()

@@ -1,7 +1,6 @@
 #include "cli/BlockSkimmer.h"
 
 #include "cli/LineFeeds.h"
-#include "logstore/LogStore.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,8 +27,9 @@ const char* FindLastLf(const char* p, qint64 n)
 
 } // namespace
 
-CBlockSkimmer::CBlockSkimmer(CLogStore& store, CEntryPrinter& entries)
-    : m_store(store)
+CBlockSkimmer::CBlockSkimmer(CLineScanner& scanner, const SEntryRule& rule, CEntryPrinter& entries)
+    : m_scanner(scanner)
+    , m_rule(rule)
     , m_entries(entries)
     , m_cutter([&entries](const SScannedLine& line) { entries.Take(line); })
 {
@@ -41,9 +41,9 @@ CBlockSkimmer::CBlockSkimmer(CLogStore& store, CEntryPrinter& entries)
 
 void CBlockSkimmer::BeginFile()
 {
-    const QStringList markers = {m_store.m_strSessionOpen, m_store.m_strSessionClose};
-    m_probe.SetPatterns(m_store.m_strEntryTemplate, markers);
-    m_cutter.SetPatterns(m_store.m_strEntryTemplate, markers);
+    const QStringList markers = {m_rule.strSessionOpen, m_rule.strSessionClose};
+    m_probe.SetPatterns(m_rule.strEntryTemplate, markers);
+    m_cutter.SetPatterns(m_rule.strEntryTemplate, markers);
     m_nCutAhead = kMinJump;
 }
 
@@ -54,7 +54,7 @@ void CBlockSkimmer::BeginFile()
 // further where the key is dense.
 qint64 CBlockSkimmer::Feed(const char* data, qint64 nBytes)
 {
-    CLineScanner& scanner = m_store.m_lineScanner;
+    CLineScanner& scanner = m_scanner;
     m_data = data;
     m_nOffset = scanner.Offset();
     m_entries.SetBlock(m_nOffset, QByteArrayView(data, nBytes));
@@ -100,7 +100,7 @@ void CBlockSkimmer::Jump(qint64 nFrom, qint64 nTo)
     const std::optional<CEntryPrinter::SEntryStart> lastStart =
         m_entries.Grouping() ? LastEntryStart(nFrom, nTo, m_entries.LineCount()) : std::nullopt;
     m_entries.Skip(nLines, lastStart);
-    m_store.m_lineScanner.ResumeAt(m_nOffset + nTo, EEncoding::Utf8);
+    m_scanner.ResumeAt(m_nOffset + nTo, EEncoding::Utf8);
 }
 
 // Each window ends where the one before started, at a line start.

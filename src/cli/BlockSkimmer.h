@@ -2,13 +2,12 @@
 
 #include "cli/EntryPrinter.h"
 #include "cli/ParallelCutter.h"
+#include "logstore/EntryRule.h"
 #include "logstore/LineScanner.h"
 
 #include <optional>
 
-class CLogStore;
-
-// Hands the blocks that the store reads to its scanner, whose lines go to
+// Hands the blocks read to the scanner, whose lines go to
 // the entry printer; under a filter whose key UTF-8 text can be searched
 // for, the stretches of a block where the key does not occur are jumped
 // over instead, while no entry is being printed: only their line feeds are
@@ -18,9 +17,10 @@ class CLogStore;
 class CBlockSkimmer
 {
 public:
-    CBlockSkimmer(CLogStore& store, CEntryPrinter& entries);
+    // scanner cuts the file's lines by rule.
+    CBlockSkimmer(CLineScanner& scanner, const SEntryRule& rule, CEntryPrinter& entries);
 
-    // Starts over with the store's file, just opened.
+    // Starts over with the file, just opened.
     void BeginFile();
     // The bytes that follow the scanner's offset; returns how many it used.
     qint64 Feed(const char* data, qint64 nBytes);
@@ -32,7 +32,8 @@ private:
     // and nTo of the block, the first of them being line nFirstLine.
     std::optional<CEntryPrinter::SEntryStart> LastEntryStart(qint64 nFrom, qint64 nTo, int nFirstLine);
 
-    CLogStore& m_store;
+    CLineScanner& m_scanner;
+    const SEntryRule& m_rule;
     CEntryPrinter& m_entries;
     const char* m_data = nullptr;
     qint64 m_nOffset = 0;  // of m_data in the file

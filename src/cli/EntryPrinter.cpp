@@ -1,6 +1,7 @@
 #include "cli/EntryPrinter.h"
 
 #include "cli/LinePrinter.h"
+#include "logstore/FollowedFile.h"
 #include "logstore/LogStore.h"
 #include "logstore/TextPieces.h"
 
@@ -13,8 +14,10 @@ constexpr qint64 kBlockBytes = CTextPieces::kPieceBytes;
 
 } // namespace
 
-CEntryPrinter::CEntryPrinter(const CLogStore& store, CLinePrinter& lines, const QString& strFilter, int nPos)
-    : m_store(store)
+CEntryPrinter::CEntryPrinter(const CFollowedFile& file, const CLineScanner& scanner, CLinePrinter& lines,
+                             const QString& strFilter, int nPos)
+    : m_file(file)
+    , m_scanner(scanner)
     , m_lines(lines)
     , m_nPos(nPos)
 {
@@ -40,7 +43,7 @@ void CEntryPrinter::SetBlock(qint64 nOffset, QByteArrayView bytes)
 
 void CEntryPrinter::Take(const SScannedLine& line)
 {
-    if (m_nLines >= m_store.m_nMaxLines) {
+    if (m_nLines >= m_nMaxLines) {
         m_bLimitReached = true;
         return;
     }
@@ -60,7 +63,7 @@ void CEntryPrinter::Take(const SScannedLine& line)
 
 void CEntryPrinter::Skip(qint64 nLines, const std::optional<SEntryStart>& lastStart)
 {
-    if (m_nLines + nLines > m_store.m_nMaxLines) {
+    if (m_nLines + nLines > m_nMaxLines) {
         m_bLimitReached = true;
         return;
     }
@@ -71,7 +74,7 @@ void CEntryPrinter::Skip(qint64 nLines, const std::optional<SEntryStart>& lastSt
 
 bool CEntryPrinter::CanSkip() const
 {
-    return m_pNeedle && m_pNeedle->HasKey() && m_store.Encoding() == EEncoding::Utf8;
+    return m_pNeedle && m_pNeedle->HasKey() && m_scanner.Encoding() == EEncoding::Utf8;
 }
 
 qint64 CEntryPrinter::NextKeyAt(qint64 nFrom)
@@ -97,10 +100,10 @@ bool CEntryPrinter::Qualifies(const SScannedLine& line, bool bFirst)
         return true;
     if (m_nPos >= 0 && !bFirst)
         return false;
-    const EEncoding encoding = m_store.Encoding();
+    const EEncoding encoding = m_scanner.Encoding();
     const qint64 nText = line.nBytes - TextCodec::LineEndBytes(line.bCrLf, encoding);
     if (line.nBytes > kBlockBytes)
-        return m_pNeedle->LongTextMatches(*m_store.m_pFile, line.nStart, nText, encoding, m_nPos, m_longBuffer,
+        return m_pNeedle->LongTextMatches(*m_file.File(), line.nStart, nText, encoding, m_nPos, m_longBuffer,
                                           [this] { return !m_lines.CanPrint(); });
     const quint8 nFlags = (bFirst ? CLineIndex::FirstOfEntry : 0) | (line.bCrLf ? CLineIndex::CrLf : 0)
         | (line.bPlain ? CLineIndex::Plain : 0);
@@ -120,7 +123,7 @@ void CEntryPrinter::PrintAgain(qint64 nFrom, qint64 nTo, int nFirst)
 {
     if (nFrom >= nTo)
         return;
-    const EEncoding encoding = m_store.Encoding();
+    const EEncoding encoding = m_scanner.Encoding();
     m_again.ResumeAt(nFrom, encoding);
     m_nAgainLine = nFirst;
     if (m_held.Holds(nFrom, nTo - nFrom)) {
@@ -131,7 +134,7 @@ void CEntryPrinter::PrintAgain(qint64 nFrom, qint64 nTo, int nFirst)
     if (m_againBuffer.size() != kBlockBytes)
         m_againBuffer.resize(kBlockBytes);
     for (qint64 nOffset = nFrom; nOffset < nTo && m_lines.CanPrint();) {
-        const qint64 nRead = m_store.m_pFile->ReadAt(nOffset, m_againBuffer.data(), std::min(kBlockBytes, nTo - nOffset));
+        const qint64 nRead = m_file.File()->ReadAt(nOffset, m_againBuffer.data(), std::min(kBlockBytes, nTo - nOffset));
         m_againHeld = {nOffset, QByteArrayView(m_againBuffer.constData(), std::max<qint64>(nRead, 0))};
         const qint64 nUsed = nRead > 0 ? m_again.Feed(m_againBuffer.constData(), nRead) : 0;
         if (nUsed == 0)
@@ -144,9 +147,9 @@ void CEntryPrinter::PrintLine(int nLine, const SScannedLine& line, const SHeldBy
 {
     if (!m_lines.CanPrint())
         return;
-    const EEncoding encoding = m_store.Encoding();
+    const EEncoding encoding = m_scanner.Encoding();
     if (line.nBytes > kBlockBytes) {
-        m_lines.PrintLong(*m_store.m_pFile, nLine, line.nStart, line.nBytes, line.bCrLf, encoding);
+        m_lines.PrintLong(*m_file.File(), nLine, line.nStart, line.nBytes, line.bCrLf, encoding);
         return;
     }
     const QByteArrayView bytes = LineBytes(line, line.nBytes, held);
@@ -158,5 +161,5 @@ QByteArrayView CEntryPrinter::LineBytes(const SScannedLine& line, qint64 nBytes,
 {
     if (held.Holds(line.nStart, nBytes))
         return held.At(line.nStart, nBytes);
-    return m_reader.Read(*m_store.m_pFile, line.nStart, nBytes);
+    return m_reader.Read(*m_file.File(), line.nStart, nBytes);
 }

@@ -12,10 +12,10 @@
 #include <memory>
 #include <optional>
 
+class CFollowedFile;
 class CLinePrinter;
-class CLogStore;
 
-// Prints the entries of the store's file that a filter keeps, as
+// Prints the entries of the file that a filter keeps, as
 // CEntryFilter keeps them, from its lines handed over one after the other
 // as they are cut: every line of each entry that has a qualifying line,
 // those before that line read again from the file when it comes. Of the
@@ -33,10 +33,14 @@ public:
 
     static constexpr qint64 kNoKey = std::numeric_limits<qint64>::max();
 
-    // An empty strFilter keeps every line; nPos is a 0-based column or -1.
-    CEntryPrinter(const CLogStore& store, CLinePrinter& lines, const QString& strFilter, int nPos);
+    // The file's lines, cut by scanner, go to lines. An empty strFilter
+    // keeps every line; nPos is a 0-based column or -1.
+    CEntryPrinter(const CFollowedFile& file, const CLineScanner& scanner, CLinePrinter& lines, const QString& strFilter,
+                  int nPos);
 
-    // Starts over at the first line of the store's file.
+    // More lines than this end the print.
+    void SetMaxLines(int nMaxLines) { m_nMaxLines = nMaxLines; }
+    // Starts over at the first line of the file.
     void BeginFile();
     // The bytes about to be cut: the lines lying whole in them are read there.
     void SetBlock(qint64 nOffset, QByteArrayView bytes);
@@ -79,10 +83,12 @@ private:
     // empty when the file no longer holds them.
     QByteArrayView LineBytes(const SScannedLine& line, qint64 nBytes, const SHeldBytes& held);
 
-    const CLogStore& m_store;
+    const CFollowedFile& m_file;
+    const CLineScanner& m_scanner;
     CLinePrinter& m_lines;
     std::unique_ptr<CNeedle> m_pNeedle;
     int m_nPos;
+    int m_nMaxLines = std::numeric_limits<int>::max();
     int m_nLines = 0;
     bool m_bGrouping = true;
     bool m_bLimitReached = false;

@@ -1,6 +1,5 @@
 #include "cli/LogPrinter.h"
 
-#include "cli/LineFeeds.h"
 #include "cli/PrintOutput.h"
 #include "res/DefaultEntryRule.h"
 #include "res/StringTable.h"
@@ -8,75 +7,42 @@
 #include <cstdio>
 #include <utility>
 
-namespace {
-
-constexpr qint64 kCountBlock = 1 << 20;
-
-// The lines of a file as the scanner cuts them, the last one without its
-// line feed counted with bUnfinished.
-qint64 CountLines(CLogFile& file, bool bUnfinished)
-{
-    QByteArray block(kCountBlock, Qt::Uninitialized);
-    EEncoding encoding = EEncoding::Utf8;
-    qint64 nLines = 0;
-    bool bOpenLine = false;
-    for (qint64 nOffset = 0;;) {
-        const qint64 nRead = file.ReadAt(nOffset, block.data(), kCountBlock);
-        if (nRead <= 0)
-            break;
-        QByteArrayView bytes(block.constData(), nRead);
-        if (nOffset == 0) {
-            const TextCodec::SBom bom = TextCodec::DetectBom(bytes);
-            encoding = bom.encoding;
-            bytes = bytes.sliced(bom.nLength);
-        }
-        const int nUnit = TextCodec::UnitBytes(encoding);
-        bytes.truncate(bytes.size() / nUnit * nUnit);
-        nLines += LineFeeds::Count(bytes, encoding);
-        if (!bytes.isEmpty())
-            bOpenLine = !bytes.endsWith(TextCodec::LineFeed(encoding));
-        nOffset += nRead;
-    }
-    return nLines + (bUnfinished && bOpenLine ? 1 : 0);
-}
-
-} // namespace
-
 CLogPrinter::CLogPrinter(CPrintOutput& output, const QString& strFilter, int nPos, bool bLineNumbers,
                          const std::atomic_bool& bStop)
     : m_output(output)
-    , m_store(DefaultEntryRule())
+    , m_entryRule(DefaultEntryRule())
     , m_lines(output, bLineNumbers, bStop)
-    , m_entries(m_store, m_lines, strFilter, nPos)
-    , m_skimmer(m_store, m_entries)
+    , m_entries(m_file, m_scanner, m_lines, strFilter, nPos)
+    , m_skimmer(m_scanner, m_entryRule, m_entries)
 {
-    m_store.StreamTo([this](const SScannedLine& line) { m_entries.Take(line); },
-                     [this](const char* data, qint64 nBytes) { return Feed(data, nBytes); });
+    m_scanner.SetLineHandler([this](const SScannedLine& line) { m_entries.Take(line); });
+    m_scanner.SetPatterns(m_entryRule.strEntryTemplate, {m_entryRule.strSessionOpen, m_entryRule.strSessionClose});
 }
 
 CLogPrinter::EResult CLogPrinter::PrintFile(const QString& strPath, bool bFollow)
 {
     m_bFollow = bFollow;
-    if (!m_store.OpenFile(strPath))
+    if (!Open(strPath))
         return EResult::OpenFailed;
     const EResult result = PrintWhole();
     if (result != EResult::Printed)
         return result;
-    return m_entries.LineCount() > 0 || !m_lines.CanPrint() ? EResult::Printed : EResult::BadFormat;
+    // Followed, a file without a whole line yet is waited for.
+    return m_bFollow || m_entries.LineCount() > 0 || !m_lines.CanPrint() ? EResult::Printed : EResult::BadFormat;
 }
 
 CLogPrinter::EResult CLogPrinter::PrintAppended()
 {
-    const CLogStore::SReadStatus status = m_store.ReadAvailable();
+    const CFollowedFile::EPass pass = ReadPass();
     if (m_entries.LimitReached()) {
-        m_store.Close();
+        m_file.Close();
         return EResult::TooManyLines;
     }
-    if (status.eKind == CLogStore::SReadStatus::EKind::Reset)
+    if (pass == CFollowedFile::EPass::Reset)
         SayReset();
     // A path that names no file yet is tried again at the next poll.
-    if (!m_store.IsOpen()) {
-        if (m_store.OpenFile(m_store.m_strPath)) {
+    if (!m_file.IsOpen()) {
+        if (Open(m_file.Path())) {
             const EResult result = PrintWhole();
             m_bReopenFailed = result == EResult::OpenFailed;
             return result;
@@ -86,50 +52,68 @@ CLogPrinter::EResult CLogPrinter::PrintAppended()
     return EResult::Printed;
 }
 
+bool CLogPrinter::Open(const QString& strPath)
+{
+    if (!m_file.Open(strPath))
+        return false;
+    m_scanner.Reset();
+    // Opened again while it was printed: it changed. Said now, not at its
+    // first bytes: a file emptied may stay empty.
+    if (m_lines.PrintedCount() > m_nPrintedAtStart)
+        SayReset();
+    m_entries.BeginFile();
+    m_skimmer.BeginFile();
+    return true;
+}
+
 CLogPrinter::EResult CLogPrinter::PrintWhole()
 {
-    if (HoldsTooManyLines()) {
-        m_store.Close();
-        return EResult::TooManyLines;
-    }
-    switch (m_store.ReadWhole()) {
-    case CLogStore::EWholeRead::OpenFailed:
-        return EResult::OpenFailed;
-    case CLogStore::EWholeRead::TooManyLines:
-        return EResult::TooManyLines;
-    case CLogStore::EWholeRead::KeptChanging:
-        return EResult::KeptChanging;
-    case CLogStore::EWholeRead::Read:
-    case CLogStore::EWholeRead::Cancelled:  // never asked for here
-        break;
+    for (int nStart = 1;; ++nStart) {
+        // A generated file gives other text at each read: one pass holds it.
+        while (ReadPass() == CFollowedFile::EPass::Read && !m_file.IsGenerated()) {
+        }
+        if (m_entries.LimitReached()) {
+            m_file.Close();
+            return EResult::TooManyLines;
+        }
+        if (m_file.IsOpen())
+            break;
+        if (nStart == CFollowedFile::kReadStarts)
+            return EResult::KeptChanging;
+        if (!Open(m_file.Path()))
+            return EResult::OpenFailed;
     }
     if (!m_bFollow)
-        m_store.StoreUnfinishedLine();
+        PrintUnfinishedLine();
     if (m_entries.LimitReached()) {
-        m_store.Close();
+        m_file.Close();
         return EResult::TooManyLines;
     }
     return EResult::Printed;
 }
 
-// Each line takes a byte at least: only a file of more bytes than the
-// limit has lines may hold too many.
-bool CLogPrinter::HoldsTooManyLines()
+void CLogPrinter::PrintUnfinishedLine()
 {
-    if (CLogFile::SizeAtPath(m_store.m_strPath) <= m_store.m_nMaxLines)
-        return false;
-    return CountLines(*m_store.m_pFile, !m_bFollow) > m_store.m_nMaxLines;
+    // Ending within what could start a byte-order mark, the file has none:
+    // those bytes are text.
+    if (!m_scanner.BomDecided()) {
+        m_scanner.ResumeAt(0, EEncoding::Utf8);
+        ReadPass();
+    }
+    if (!m_file.IsOpen() || m_scanner.PendingBytes() == 0)
+        return;
+    const QByteArrayView lineFeed = TextCodec::LineFeed(m_scanner.Encoding());
+    m_file.EndWith(lineFeed);
+    Feed(lineFeed.data(), lineFeed.size());
+}
+
+CFollowedFile::EPass CLogPrinter::ReadPass()
+{
+    return m_file.ReadPass([this](const char* data, qint64 nBytes) { return Feed(data, nBytes); });
 }
 
 qint64 CLogPrinter::Feed(const char* data, qint64 nBytes)
 {
-    if (m_store.m_lineScanner.Offset() == 0) {
-        // Read again from its start while it was first read: it changed.
-        if (m_lines.PrintedCount() > m_nPrintedAtStart)
-            SayReset();
-        m_entries.BeginFile();
-        m_skimmer.BeginFile();
-    }
     return m_entries.GoesOn() ? m_skimmer.Feed(data, nBytes) : 0;
 }
 

@@ -3,7 +3,9 @@
 #include "cli/BlockSkimmer.h"
 #include "cli/EntryPrinter.h"
 #include "cli/LinePrinter.h"
-#include "logstore/LogStore.h"
+#include "logstore/EntryRule.h"
+#include "logstore/FollowedFile.h"
+#include "logstore/LineScanner.h"
 
 #include <atomic>
 
@@ -24,7 +26,8 @@ public:
 
     // Reads the whole file and prints the lines that pass. A last line
     // without its line feed is printed too, unless the file is followed
-    // (bFollow): it is then printed once its line feed has come.
+    // (bFollow): it is then printed once its line feed has come. A file
+    // without any line is BadFormat, unless followed.
     EResult PrintFile(const QString& strPath, bool bFollow);
     // Reads what was appended since the last call and prints the lines that
     // pass; a file found reset is read again from its start, after a notice
@@ -34,22 +37,32 @@ public:
     EResult PrintAppended();
 
     bool HasPrinted() const { return m_lines.PrintedCount() > 0; }
-    CLogStore& Store() { return m_store; }
-    const CLogStore& Store() const { return m_store; }
+    // More lines than this end the print (lower only to test the limit).
+    void SetMaxLines(int nMaxLines) { m_entries.SetMaxLines(nMaxLines); }
+    // The open file (null when none) and how far it was read.
+    const CLogFile* File() const { return m_file.File(); }
+    qint64 ReadOffset() const { return m_file.Offset(); }
 
 private:
-    // Reads the file just opened to its end, printing the lines that pass.
+    // Opens strPath to read it from its start, saying so when it is the
+    // file printed before, read again.
+    bool Open(const QString& strPath);
+    // Reads the file just opened to its end, printing the lines that pass;
+    // a file found reset meanwhile is read again from its start.
     EResult PrintWhole();
-    // Whether the file holds more lines than the store may: counted first
-    // when its size allows it, since nothing of such a file is printed.
-    bool HoldsTooManyLines();
-    // The bytes the store read: a new file starts when it reads from offset 0.
+    // Prints the last line as if its line feed had been written.
+    void PrintUnfinishedLine();
+    // One pass over what the file holds beyond the last one.
+    CFollowedFile::EPass ReadPass();
+    // The bytes read, cut into lines that go to the entry printer.
     qint64 Feed(const char* data, qint64 nBytes);
     // Says on standard error that what follows is the file read again.
     void SayReset();
 
     CPrintOutput& m_output;
-    CLogStore m_store;
+    const SEntryRule m_entryRule;
+    CFollowedFile m_file;
+    CLineScanner m_scanner;
     CLinePrinter m_lines;
     CEntryPrinter m_entries;
     CBlockSkimmer m_skimmer;

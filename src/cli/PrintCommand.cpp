@@ -102,7 +102,7 @@ int CPrintCommand::Run(const QStringList& arguments)
     InstallSignalHandlers();
     CPrintOutput output(stdout);
     CLogPrinter printer(output, m_strFilter, m_nPos, m_bLineNumbers, g_bStop);
-    printer.Store().m_nMaxLines = m_nMaxLines;
+    printer.SetMaxLines(m_nMaxLines);
     const CLogPrinter::EResult result = printer.PrintFile(m_strPath, m_bFollow);
     output.Flush();
     if (result != CLogPrinter::EResult::Printed) {
@@ -134,7 +134,8 @@ std::optional<int> CPrintCommand::ReadOptions(QCommandLineParser& parser, const 
         QStringLiteral("Writes to standard output, as UTF-8, every line of every entry of FILE that passes the "
                        "filter, as the viewer shows them.\n"
                        "Exit status: 0 when a line was printed, 1 when none, 2 on error: FILE cannot be opened, "
-                       "has no line, has more than 2147483647 lines, or keeps changing while it is read.\n"
+                       "has no line (--follow waits for one), has more than 2147483647 lines, or keeps changing "
+                       "while it is read.\n"
                        "A last line without its line feed is printed, unless --follow waits for it."));
     parser.addOption({kPrint, QStringLiteral("Print FILE instead of opening a window.")});
     parser.addOption({kFilter,

@@ -44,6 +44,9 @@ public:
     qint64 Feed(const char* data, qint64 nBytes);
 
     qint64 Offset() const { return m_nOffset; }
+    // Whether the first bytes told whether there is a byte-order mark: not
+    // yet while they could still start one.
+    bool BomDecided() const { return m_bBomChecked; }
     qint64 PendingBytes() const { return m_pending.bActive ? m_nOffset - m_pending.nStart : 0; }
     EEncoding Encoding() const { return m_encoding; }
 

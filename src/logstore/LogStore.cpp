@@ -1,20 +1,12 @@
 #include "logstore/LogStore.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 
 namespace {
 
 constexpr qint64 kReadBlock = 1 << 20;
-// A pass that has read for this long stops after its current block, so
-// that a tick of the window's timer stays short however fast the log grows.
-constexpr qint64 kPassMs = 30;
-constexpr qint64 kTailSample = 4096;
 // Lines longer than this are decoded a piece at a time.
 constexpr qint64 kLongLineBytes = 64 << 10;
-// Reads of a file that keeps changing while it is read, before giving up.
-constexpr int kReadStarts = 5;
 
 } // namespace
 
@@ -28,18 +20,10 @@ CLogStore::~CLogStore() = default;
 
 bool CLogStore::OpenFile(const QString& strPath)
 {
-    m_pFile = CLogFile::Open(strPath);
-    if (!m_pFile)
+    if (!m_file.Open(strPath))
         return false;
-    m_strPath = strPath;
-    if (m_strEntryTemplate.isEmpty()) {
-        m_strEntryTemplate = m_entryRule.strEntryTemplate;
-        m_strSessionOpen = m_entryRule.strSessionOpen;
-        m_strSessionClose = m_entryRule.strSessionClose;
-    }
-    m_lineScanner.SetPatterns(m_strEntryTemplate, {m_strSessionOpen, m_strSessionClose});
+    m_lineScanner.SetPatterns(m_entryRule.strEntryTemplate, {m_entryRule.strSessionOpen, m_entryRule.strSessionClose});
     m_lineScanner.Reset();
-    m_tailSample.clear();
     m_bLineLimitReached = false;
     return true;
 }
@@ -47,45 +31,14 @@ bool CLogStore::OpenFile(const QString& strPath)
 CLogStore::SReadStatus CLogStore::ReadAvailable()
 {
     using EKind = SReadStatus::EKind;
-    if (!m_pFile)
-        return {};
-    // While the path names no file (being rotated), keep what is shown.
-    const qint64 nSize = CLogFile::SizeAtPath(m_strPath);
-    if (nSize < 0)
-        return {};
-    // A file renamed away (rotation) is read to its end through the open
-    // descriptor before the switch, so that its last lines are not lost.
-    const bool bReplaced = !m_pFile->IsStillAt(m_strPath);
-    if ((!bReplaced && nSize < m_nFileSize) || !TextUnchanged()) {
-        Close();
-        return {EKind::Reset};
-    }
-    if (!bReplaced)
-        m_nFileSize = nSize;
-
-    if (m_szReadBuf.size() != kReadBlock)
-        m_szReadBuf.resize(kReadBlock);
     const int nFirstNew = m_arrLines.size();
-    QElapsedTimer clock;
-    clock.start();
-    bool bRead = false;
-    for (qint64 nLeft = kPassBytes; nLeft > 0 && (!bRead || clock.elapsed() < kPassMs);) {
-        const qint64 nWanted = std::min(kReadBlock, nLeft);
-        const qint64 nRead = m_pFile->ReadAt(m_lineScanner.Offset(), m_szReadBuf.data(), nWanted);
-        const qint64 nUsed = nRead > 0 ? Feed(m_szReadBuf.constData(), nRead) : 0;
-        if (nUsed == 0 || m_bLineLimitReached)
-            break;
-        bRead = true;
-        RememberTail(m_szReadBuf.constData(), nUsed);
-        nLeft -= nUsed;
-        if (nRead < nWanted)
-            break;
-    }
-    if (m_bLineLimitReached || (bReplaced && !bRead)) {
+    const auto feed = [this](const char* data, qint64 nBytes) { return Feed(data, nBytes); };
+    const CFollowedFile::EPass pass = m_file.ReadPass(feed);
+    if (m_bLineLimitReached || pass == CFollowedFile::EPass::Reset) {
         Close();
         return {m_bLineLimitReached ? EKind::TooManyLines : EKind::Reset};
     }
-    if (!bRead)
+    if (pass == CFollowedFile::EPass::Unchanged)
         return {};
     return {EKind::Read, nFirstNew, m_arrLines.size()};
 }
@@ -100,45 +53,49 @@ CLogStore::EWholeRead CLogStore::ReadWhole(const std::function<void()>& afterPas
             lock = pSharing->lock.LockForPass();
         return step();
     };
+    m_bStartedOver = false;
     for (int nStart = 1;; ++nStart) {
-        // A generated file gives other text at each read: one pass holds it.
-        while (!cancelled() && pass([this] { return bool(ReadAvailable()); }) && !IsGenerated()) {
+        while (!cancelled() && pass([this] { return bool(ReadAvailable()); }) && !m_file.IsGenerated()) {
             if (afterPass)
                 afterPass();
         }
         if (cancelled())
             return EWholeRead::Cancelled;
-        if (m_pFile)
+        if (IsOpen())
             return EWholeRead::Read;
         if (m_bLineLimitReached)
             return EWholeRead::TooManyLines;
-        if (nStart == kReadStarts)
+        if (nStart == CFollowedFile::kReadStarts)
             return EWholeRead::KeptChanging;
-        if (!pass([this] { return OpenFile(m_strPath); }))
+        if (!pass([this] { return OpenFile(Path()); }))
             return EWholeRead::OpenFailed;
+        m_bStartedOver = true;
     }
 }
 
 void CLogStore::StoreUnfinishedLine()
 {
-    if (!m_pFile || m_lineScanner.PendingBytes() == 0)
+    if (!IsOpen())
+        return;
+    // Ending within what could start a byte-order mark, the file has none:
+    // those bytes are text.
+    if (!m_lineScanner.BomDecided()) {
+        m_lineScanner.ResumeAt(0, EEncoding::Utf8);
+        ReadAvailable();
+    }
+    if (!IsOpen() || m_lineScanner.PendingBytes() == 0)
         return;
     const QByteArrayView lineFeed = TextCodec::LineFeed(m_lineScanner.Encoding());
-    m_pFile->EndWith(m_lineScanner.Offset(), lineFeed);
+    m_file.EndWith(lineFeed);
     Feed(lineFeed.data(), lineFeed.size());
     if (m_bLineLimitReached)
         Close();
 }
 
-void CLogStore::StreamTo(const CLineScanner::LineHandler& take, Feeder feed)
-{
-    m_lineScanner.SetLineHandler(take);
-    m_feed = std::move(feed);
-}
-
 qint64 CLogStore::Feed(const char* data, qint64 nBytes)
 {
-    return m_feed ? m_feed(data, nBytes) : m_lineScanner.Feed(data, nBytes);
+    const qint64 nUsed = m_lineScanner.Feed(data, nBytes);
+    return m_bLineLimitReached ? 0 : nUsed;
 }
 
 bool CLogStore::FirstOfEntry(bool bStartsEntry, bool bFirstLine, bool& bGrouping)
@@ -147,24 +104,6 @@ bool CLogStore::FirstOfEntry(bool bStartsEntry, bool bFirstLine, bool& bGrouping
         return true;
     bGrouping = !bFirstLine;
     return bFirstLine;
-}
-
-bool CLogStore::TextUnchanged()
-{
-    if (m_tailSample.isEmpty())
-        return true;
-    return ReadBytes(m_lineScanner.Offset() - m_tailSample.size(), m_tailSample.size()) == m_tailSample;
-}
-
-void CLogStore::RememberTail(const char* data, qint64 nBytes)
-{
-    if (nBytes >= kTailSample) {
-        m_tailSample = QByteArray(data + nBytes - kTailSample, kTailSample);
-        return;
-    }
-    m_tailSample.append(data, nBytes);
-    if (m_tailSample.size() > kTailSample)
-        m_tailSample.remove(0, m_tailSample.size() - kTailSample);
 }
 
 void CLogStore::StoreLine(const SScannedLine& line)
@@ -192,15 +131,13 @@ void CLogStore::StoreLine(const SScannedLine& line)
 
 void CLogStore::Close()
 {
-    m_pFile.reset();
+    m_file.Close();
     m_bEntryFormat = true;
     m_nMaxLineLen = 0;
     m_nCurEntryStart = -1;
     m_nCurEntryCont = -1;
     m_arrLines.Clear();
-    m_nFileSize = 0;
     m_lineScanner.Reset();
-    m_tailSample.clear();
     m_longLines.Clear();
 }
 
@@ -235,7 +172,7 @@ QByteArray CLogStore::LineTextBytes(int i) const
 
 std::unique_ptr<CLogFile> CLogStore::DuplicateFile() const
 {
-    return m_pFile ? m_pFile->Duplicate() : nullptr;
+    return IsOpen() ? m_file.File()->Duplicate() : nullptr;
 }
 
 QString CLogStore::LineText(int i) const
@@ -298,9 +235,9 @@ CLongLineCache::Reader CLogStore::Reader() const
 
 QByteArray CLogStore::ReadBytes(qint64 nOffset, qint64 nBytes) const
 {
-    if (!m_pFile || nBytes <= 0)
+    if (!IsOpen() || nBytes <= 0)
         return {};
     QByteArray bytes(nBytes, Qt::Uninitialized);
-    bytes.truncate(m_pFile->ReadAt(nOffset, bytes.data(), nBytes));
+    bytes.truncate(m_file.File()->ReadAt(nOffset, bytes.data(), nBytes));
     return bytes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logstore/EntryRule.h"
+#include "logstore/FollowedFile.h"
 #include "logstore/Line.h"
 #include "logstore/LineIndex.h"
 #include "logstore/LineScanner.h"
@@ -39,18 +40,15 @@ public:
     // Opens the file for reading from its start; false when it cannot be
     // opened (the store is left as it was). Precondition: no file is open.
     bool OpenFile(const QString& strPath);
-    // The rule OpenFile groups lines with, unless m_strEntryTemplate was
-    // already set.
-
-    // One pass reads at most this many bytes (and stops sooner once it has
-    // read for a few tens of milliseconds): the rest waits for the next pass.
-    static constexpr qint64 kPassBytes = 32 << 20;
+    // The rule the next OpenFile groups lines with.
+    const SEntryRule& EntryRule() const { return m_entryRule; }
+    void SetEntryRule(const SEntryRule& rule) { m_entryRule = rule; }
 
     // What one read pass did: nothing, read bytes (storing lines
     // [nFirstNew, nEndNew), maybe none when a line still lacks its end), or
     // found the file reset (shorter, its text changed, or another file at
     // its path once this one has nothing more) or holding more than
-    // m_nMaxLines lines; in these two cases the store was closed.
+    // the line limit; in these two cases the store was closed.
     struct SReadStatus
     {
         enum class EKind { Unchanged, Read, Reset, TooManyLines };
@@ -64,14 +62,6 @@ public:
 
     // Reads what the file holds beyond the last pass, up to one pass's worth.
     SReadStatus ReadAvailable();
-
-    // For a reader that goes through the file once and keeps no index: the
-    // bytes read go to feed instead of the scanner, which feed cuts with
-    // m_lineScanner as it needs (whole, or skipping stretches it has no use
-    // for) and returns how many it used; the lines cut go to take, and none
-    // is stored.
-    using Feeder = std::function<qint64(const char* data, qint64 nBytes)>;
-    void StreamTo(const CLineScanner::LineHandler& take, Feeder feed);
 
     // Whether a line is the first of an entry, from whether it has the
     // entry rule's form (bStartsEntry) and whether it is the file's first
@@ -94,17 +84,44 @@ public:
     // times at most. The store is closed unless Read or Cancelled is
     // returned.
     EWholeRead ReadWhole(const std::function<void()>& afterPass = {}, const SSharing* pSharing = nullptr);
+    // Whether the last ReadWhole started over: the file was rewritten, and
+    // may still be empty or short of its first line, being written again.
+    bool StartedOver() const { return m_bStartedOver; }
 
     // Stores the unfinished last line as if its line end had been written:
     // for a file read once to its end, not followed.
     void StoreUnfinishedLine();
 
-    // Whether the last read stopped at m_nMaxLines, the store being closed.
+    // Whether the last read stopped at the line limit, the store being closed.
     bool LineLimitReached() const { return m_bLineLimitReached; }
+    // Lowers the line limit, so that it is reached by a small file.
+    void SetMaxLinesForTest(int nMaxLines) { m_nMaxLines = nMaxLines; }
 
     // Drops the file and every line.
     void Close();
-    bool IsOpen() const { return m_pFile != nullptr; }
+    bool IsOpen() const { return m_file.IsOpen(); }
+    // The path last opened, kept once closed, to open it again.
+    const QString& Path() const { return m_file.Path(); }
+    // The open file (null when none), for what only reads it.
+    const CLogFile* File() const { return m_file.File(); }
+    // How far the file was read, and its size at the path then.
+    qint64 ReadOffset() const { return m_file.Offset(); }
+    qint64 FileSize() const { return m_file.Size(); }
+
+    // The index of the stored lines.
+    const CLineIndex& Lines() const { return m_arrLines; }
+    int LineCount() const { return m_arrLines.size(); }
+    // Marks or unmarks line i, a flag of the index that reading leaves alone.
+    void SetMarked(int i, bool bMarked) { m_arrLines.SetFlag(i, CLineIndex::Marked, bMarked); }
+    bool IsMarked(int i) const { return m_arrLines.HasFlag(i, CLineIndex::Marked); }
+    // The length of the longest line stored, at most kMaxColumns.
+    int MaxLineLen() const { return m_nMaxLineLen; }
+    // Whether lines are grouped into entries (see FirstOfEntry).
+    bool EntryFormat() const { return m_bEntryFormat; }
+    // The first line of the last entry and its continuation lines so far;
+    // -1 before any line.
+    int CurEntryStart() const { return m_nCurEntryStart; }
+    int CurEntryCont() const { return m_nCurEntryCont; }
 
     // The stored line i (0 <= i < m_arrLines.size()), decoded from the file.
     CLine Line(int i) const;
@@ -139,38 +156,25 @@ public:
     QByteArray LineTextBytes(int i) const;
     std::unique_ptr<CLogFile> DuplicateFile() const;
 
-    std::unique_ptr<CLogFile> m_pFile;
-    QString m_strPath;
-    QString m_strEntryTemplate;
-    QString m_strSessionOpen;
-    QString m_strSessionClose;
-    bool m_bEntryFormat = true;
-    QByteArray m_szReadBuf;      // one reused block buffer for every read
-    CLineScanner m_lineScanner;  // the line being assembled, across passes
-    qint64 m_nFileSize = 0;
-    int m_nMaxLineLen = 0;
-    int m_nMaxLines = kMaxLines;  // lower only to test the limit
-    int m_nCurEntryStart = -1;
-    int m_nCurEntryCont = -1;
-    CLineIndex m_arrLines;
-
 private:
+    // The lines of the bytes read; 0 once the line limit is reached.
     qint64 Feed(const char* data, qint64 nBytes);
     void StoreLine(const SScannedLine& line);
-    bool TextUnchanged();
-    // procfs and the like: the size says empty, reading gives text.
-    bool IsGenerated() const { return m_nFileSize == 0 && m_lineScanner.Offset() > 0; }
-    void RememberTail(const char* data, qint64 nBytes);
     QByteArray ReadBytes(qint64 nOffset, qint64 nBytes) const;
     // Where line i's text lies in the file, without its line end.
     CLongLineCache::SLine TextRange(int i) const;
     CLongLineCache::Reader Reader() const;
 
-    // The last bytes read, compared at each pass to notice a file
-    // rewritten in place.
-    QByteArray m_tailSample;
-    bool m_bLineLimitReached = false;
-    mutable CLongLineCache m_longLines;
+    CFollowedFile m_file;
     SEntryRule m_entryRule;
-    Feeder m_feed;
+    CLineScanner m_lineScanner;  // the line being assembled, across passes
+    CLineIndex m_arrLines;
+    bool m_bEntryFormat = true;
+    int m_nMaxLineLen = 0;
+    int m_nMaxLines = kMaxLines;
+    int m_nCurEntryStart = -1;
+    int m_nCurEntryCont = -1;
+    bool m_bLineLimitReached = false;
+    bool m_bStartedOver = false;
+    mutable CLongLineCache m_longLines;
 };

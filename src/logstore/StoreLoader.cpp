@@ -4,14 +4,14 @@ CStoreLoader::CStoreLoader(CLogStore& store, CPassLock& lock)
     : m_store(store)
     , m_lock(lock)
 {
-    m_worker.Progress().nTotal = CLogFile::SizeAtPath(store.m_strPath);
+    m_worker.Progress().nTotal = CLogFile::SizeAtPath(store.Path());
     m_worker.Start([this](SWorkProgress& progress) {
         const CLogStore::SSharing sharing{m_lock, progress.bCancel};
         // Only this thread changes the store while it runs: reading its
         // fields here needs no lock.
         const auto afterPass = [this, &progress] {
-            progress.nDone = m_store.m_lineScanner.Offset();
-            progress.nTotal = std::max(m_store.m_nFileSize, progress.nDone.load());
+            progress.nDone = m_store.ReadOffset();
+            progress.nTotal = std::max(m_store.FileSize(), progress.nDone.load());
         };
         m_result = m_store.ReadWhole(afterPass, &sharing);
     });

@@ -13,7 +13,7 @@ CEntryFilter::CEntryFilter(const CLogStore& store, const QString& strText, int n
 
 void CEntryFilter::ForEachKeptEntry(const std::function<void(int nFirst, int nEnd)>& keep) const
 {
-    const int nLines = m_store.m_arrLines.size();
+    const int nLines = m_store.LineCount();
     int nLastEntry = -1;
     for (int nLine : m_matcher.MatchingLines(m_nPos)) {
         const int nEntry = m_store.EntryStart(nLine);
@@ -21,7 +21,7 @@ void CEntryFilter::ForEachKeptEntry(const std::function<void(int nFirst, int nEn
             continue;
         nLastEntry = nEntry;
         // The entry being read has no next entry start to look for.
-        keep(nEntry, nEntry == m_store.m_nCurEntryStart ? nLines : m_store.m_arrLines.NextEntryStart(nEntry));
+        keep(nEntry, nEntry == m_store.CurEntryStart() ? nLines : m_store.Lines().NextEntryStart(nEntry));
     }
 }
 
@@ -30,7 +30,7 @@ void CEntryFilter::ForEachKeptEntry(const std::function<void(int nFirst, int nEn
 int CEntryFilter::ForEachKeptAppended(int nFrom, int nTo, int nLastKept,
                                       const std::function<void(int nFirst, int nEnd)>& keep) const
 {
-    const CLineIndex& index = m_store.m_arrLines;
+    const CLineIndex& index = m_store.Lines();
     const auto isFirst = [&index](int i) { return index.HasFlag(i, CLineIndex::FirstOfEntry); };
     const QList<int> arrQualifying = m_matcher.MatchingLinesIn(nFrom, nTo, m_nPos);
     auto itNext = arrQualifying.cbegin();

@@ -20,7 +20,7 @@ void CFilteredRows::Apply(const QString& strText, int nPos)
 CFilteredRows::SKept CFilteredRows::Scan(const QString& strText, int nPos, SWorkProgress* pProgress) const
 {
     SKept kept{std::make_unique<CEntryFilter>(m_store, strText, nPos), {}};
-    if (m_store.m_arrLines.size() == 0)
+    if (m_store.LineCount() == 0)
         return kept;  // an open file without a complete line: nothing to keep
     kept.pFilter->SetProgress(pProgress);
     kept.pFilter->ForEachKeptEntry([&kept](int nFirst, int nEnd) { Keep(kept.arrLines, nFirst, nEnd); });
@@ -59,7 +59,7 @@ void CFilteredRows::Keep(QList<int>& arrLines, int nFirst, int nEnd)
 
 int CFilteredRows::GetRowCount() const
 {
-    return m_bFiltered ? int(m_arrFiltered.size()) : m_store.m_arrLines.size();
+    return m_bFiltered ? int(m_arrFiltered.size()) : m_store.LineCount();
 }
 
 int CFilteredRows::RowToLine(int nRow) const
@@ -81,6 +81,6 @@ int CFilteredRows::LineToRow(int nLine) const
 int CFilteredRows::FirstRowAtOrAfter(int nLine) const
 {
     if (!m_bFiltered)
-        return qBound(0, nLine, m_store.m_arrLines.size());
+        return qBound(0, nLine, m_store.LineCount());
     return int(std::lower_bound(m_arrFiltered.cbegin(), m_arrFiltered.cend(), nLine) - m_arrFiltered.cbegin());
 }

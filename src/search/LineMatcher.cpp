@@ -66,7 +66,7 @@ bool CLineMatcher::FindMatchColumns(QList<int>& arrCols, const CLogStore& store,
 
 bool CLineMatcher::LineMatches(int nLine, int nPos) const
 {
-    const CLineIndex& index = m_store.m_arrLines;
+    const CLineIndex& index = m_store.Lines();
     if (m_needle.IsEmpty() || nLine < 0 || nLine >= index.size() || !m_store.IsOpen())
         return false;
     if (index.LineBytes(nLine) > kBlockBytes) {
@@ -83,7 +83,7 @@ bool CLineMatcher::LineMatches(int nLine, int nPos) const
 
 QList<int> CLineMatcher::MatchingLines(int nPos) const
 {
-    return MatchingLinesIn(0, m_store.m_arrLines.size(), nPos);
+    return MatchingLinesIn(0, m_store.LineCount(), nPos);
 }
 
 QList<int> CLineMatcher::MatchingLinesIn(int nFrom, int nTo, int nPos) const
@@ -96,7 +96,7 @@ QList<int> CLineMatcher::MatchingLinesIn(int nFrom, int nTo, int nPos) const
 
 int CLineMatcher::FindLine(int nFrom, int nTo, const std::function<bool(int)>& accept) const
 {
-    const int nLast = m_store.m_arrLines.size() - 1;
+    const int nLast = m_store.LineCount() - 1;
     std::vector<SScan> scans = OpenScans(qAbs(qint64(nTo) - nFrom) + 1);
     if (scans.empty() || nLast < 0)
         return -1;
@@ -162,7 +162,7 @@ QList<int> CLineMatcher::MatchingIn(std::vector<SScan>& scans, int nFrom, int nT
 // Reads whole lines in blocks; a line longer than a block is read on its own.
 void CLineMatcher::ScanLines(SScan& scan, int nFrom, int nTo, int nPos, QList<int>& arrOut) const
 {
-    const CLineIndex& index = m_store.m_arrLines;
+    const CLineIndex& index = m_store.Lines();
     if (nFrom >= nTo)
         return;
     if (scan.buffer.isEmpty())
@@ -195,7 +195,7 @@ void CLineMatcher::ScanLines(SScan& scan, int nFrom, int nTo, int nPos, QList<in
 
 void CLineMatcher::ScanBlock(const SScan& scan, int nFirst, int nPos, QList<int>& arrOut) const
 {
-    const CLineIndex& index = m_store.m_arrLines;
+    const CLineIndex& index = m_store.Lines();
     const char* data = scan.buffer.constData();
     const std::vector<qint64>& ends = scan.ends;
     const auto textOf = [&](int k, quint8 nFlags) {
@@ -234,7 +234,7 @@ void CLineMatcher::ScanBlock(const SScan& scan, int nFirst, int nPos, QList<int>
 
 bool CLineMatcher::LongLineMatches(SScan& scan, int nLine, qint64 nStart, int nPos) const
 {
-    const qint64 nText = m_store.m_arrLines.TextBytes(nLine, scan.encoding);
+    const qint64 nText = m_store.Lines().TextBytes(nLine, scan.encoding);
     return m_needle.LongTextMatches(*scan.pFile, nStart, nText, scan.encoding, nPos, scan.buffer,
                                     [this] { return Cancelled(); });
 }

@@ -135,12 +135,12 @@ void CLogView::FinishLoad()
     m_host.SetStatusText(QString());
     FitGutterToLines();
     UpdateHScrollBar();
-    if (nError == 0 && (m_store.m_arrLines.size() > 0 || m_bFollowEmpty)) {
-        if (m_store.m_arrLines.size() > 0)
+    if (nError == 0 && (m_store.LineCount() > 0 || m_bFollowEmpty || m_store.StartedOver())) {
+        if (m_store.LineCount() > 0)
             SelectLastRow();
         Repaint();
         m_followTimer.start(kFollowPeriodMs, this);
-        m_host.LogLoaded(m_store.m_strPath);
+        m_host.LogLoaded(m_store.Path());
         return;
     }
     // The host is in the no-file state since the load began.
@@ -228,7 +228,7 @@ void CLogView::OnTimer()
         FitGutterToLines();
         UpdateHScrollBar();
         if (m_bFollow)
-            ScrollToRow(m_store.m_arrLines.size());
+            ScrollToRow(GetRowCount());
         Repaint();
     }
     if (!status.Closed())
@@ -250,7 +250,7 @@ void CLogView::OnTimer()
         return;
     }
     // Emptied by copytruncate, the file gets its lines back soon.
-    Load(m_store.m_strPath, true);
+    Load(m_store.Path(), true);
 }
 
 void CLogView::ShowError(int nTextId)

@@ -16,13 +16,13 @@ bool CLogView::ApplyFilter(int nPos)
     const QString strText = m_host.FilterText();
     CFilteredRows::SKept kept;
     const bool bDone = RunScan([&](SWorkProgress& progress) {
-        progress.nTotal = m_store.m_arrLines.size();
+        progress.nTotal = m_store.LineCount();
         kept = m_rows.Scan(strText, nPos, &progress);
     });
     if (!bDone)
         return false;
     m_rows.Show(std::move(kept));
-    if (m_store.m_arrLines.size() == 0)
+    if (m_store.LineCount() == 0)
         return true;  // an open file without a complete line: nothing to keep
     const int nSelEntry = m_store.EntryStart(nSelLine);
     const int nOffset = nSel - (nSelLine - nSelEntry) - m_nTopRow;
@@ -34,7 +34,7 @@ bool CLogView::ApplyFilter(int nPos)
         ClearTextSelection();
     }
     if (m_bFollow)
-        ScrollToRow(m_store.m_arrLines.size());
+        ScrollToRow(GetRowCount());
     else
         PlaceRowAt(m_nSelRow, nOffset);
     return true;
@@ -49,7 +49,7 @@ void CLogView::RemoveFilter()
     const int nLine = RowToLine(qMax(0, nSel));
     m_nSelRow = nLine;
     m_rows.Remove();
-    const int nLines = m_store.m_arrLines.size();
+    const int nLines = m_store.LineCount();
     m_bFollow = nLine - nOffset + Page() >= nLines;
     if (m_bFollow) {
         ClearTextSelection();

@@ -30,8 +30,8 @@ void CLogView::ClearMarks()
 {
     if (IsLoading())
         return;
-    for (int i = 0; i < m_store.m_arrLines.size(); ++i)
-        m_store.m_arrLines.SetFlag(i, CLineIndex::Marked, false);
+    for (int i = 0; i < m_store.LineCount(); ++i)
+        m_store.SetMarked(i, false);
     m_nMarkCount = 0;
     Repaint();
 }
@@ -48,7 +48,7 @@ void CLogView::SelectMarkForward(bool bFromStart)
 
 bool CLogView::IsRowMarked(int nRow) const
 {
-    return m_store.m_arrLines.HasFlag(RowToLine(nRow), CLineIndex::Marked);
+    return m_store.IsMarked(RowToLine(nRow));
 }
 
 void CLogView::SelectMark(bool bFromEnd, bool bForward)

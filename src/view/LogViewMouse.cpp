@@ -197,8 +197,8 @@ void CLogView::ToggleMark(int nLine)
 {
     if (IsLoading())
         return;
-    const bool bMarked = !m_store.m_arrLines.HasFlag(nLine, CLineIndex::Marked);
-    m_store.m_arrLines.SetFlag(nLine, CLineIndex::Marked, bMarked);
+    const bool bMarked = !m_store.IsMarked(nLine);
+    m_store.SetMarked(nLine, bMarked);
     m_nMarkCount += bMarked ? 1 : -1;
     m_host.UpdateMarkControls(m_nMarkCount);
 }

@@ -187,7 +187,7 @@ void CLogViewPainter::DrawEntryOpening(int nRow, int nPosInEntry, int nEntryStar
         nSelTop = nTop;
         nSelBottom = nBottom;
     }
-    if (v.Store().m_arrLines.HasFlag(nEntryStart, CLineIndex::Marked))
+    if (v.Store().IsMarked(nEntryStart))
         DrawMark(nTop, nBottom, nContCount > 0);
 }
 

@@ -105,7 +105,7 @@ void CLogView::ScrollToColumn(int nCol)
 
 int CLogView::LastLeftColumn() const
 {
-    return qMax(0, m_store.m_nMaxLineLen - HPage() + 1);
+    return qMax(0, m_store.MaxLineLen() - HPage() + 1);
 }
 
 void CLogView::ClearTextSelection()
@@ -145,7 +145,7 @@ void CLogView::UpdateHScrollBar()
 
 void CLogView::FitGutterToLines()
 {
-    const int nDigits = qMax(SGutter::kMinNumberDigits, DigitCount(m_store.m_arrLines.size()));
+    const int nDigits = qMax(SGutter::kMinNumberDigits, DigitCount(m_store.LineCount()));
     if (nDigits == m_gutter.m_nNumberDigits)
         return;
     m_gutter.m_nNumberDigits = nDigits;

@@ -85,7 +85,7 @@ void CLogView::OnHScroll(EScrollCode nCode, int nTrackPos)
         nLeftCol = m_nLeftCol - 1;
         break;
     case SB_LINEDOWN:
-        if (m_nLeftCol + nPage > m_store.m_nMaxLineLen)
+        if (m_nLeftCol + nPage > m_store.MaxLineLen())
             return;
         nLeftCol = m_nLeftCol + 1;
         break;
@@ -93,9 +93,9 @@ void CLogView::OnHScroll(EScrollCode nCode, int nTrackPos)
         nLeftCol = qMax(0, m_nLeftCol - nPage);
         break;
     case SB_PAGEDOWN:
-        if (m_nLeftCol + nPage > m_store.m_nMaxLineLen)
+        if (m_nLeftCol + nPage > m_store.MaxLineLen())
             return;
-        nLeftCol = m_nLeftCol + 2 * nPage > m_store.m_nMaxLineLen ? m_store.m_nMaxLineLen - nPage : m_nLeftCol + nPage;
+        nLeftCol = m_nLeftCol + 2 * nPage > m_store.MaxLineLen() ? m_store.MaxLineLen() - nPage : m_nLeftCol + nPage;
         break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:

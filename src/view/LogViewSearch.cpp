@@ -106,7 +106,7 @@ void CLogView::Search(bool bText, bool bForward)
     CLineMatcher matcher(m_store, strNeedle);
     int nFound = -1;
     const bool bDone = RunScan([&](SWorkProgress& progress) {
-        progress.nTotal = m_store.m_arrLines.size();
+        progress.nTotal = m_store.LineCount();
         matcher.SetProgress(&progress);
         nFound = FindWrappingAround(nSel, nRows, bForward, [&](int nFirst, int nLast) {
             return FindRow(matcher, nFirst, nLast, bText);

@@ -84,7 +84,7 @@ std::unique_ptr<CLogStore> ReadPieces(const CTestFiles& files, const QString& st
     for (const QByteArray& piece : pieces) {
         files.Append(strPath, piece);
         store->ReadAvailable();
-        if (!store->m_pFile) {
+        if (!store->IsOpen()) {
             strError = QStringLiteral("appending counted as a reset");
             break;
         }
@@ -94,17 +94,17 @@ std::unique_ptr<CLogStore> ReadPieces(const CTestFiles& files, const QString& st
 
 QString CompareStores(const CLogStore& a, const CLogStore& b)
 {
-    CHECK_SAME(b.m_arrLines.size(), a.m_arrLines.size(), "stored lines");
-    CHECK_SAME(b.m_nMaxLineLen, a.m_nMaxLineLen, "longest line");
-    CHECK_SAME(b.m_bEntryFormat, a.m_bEntryFormat, "entry format");
-    CHECK_SAME(b.m_nCurEntryStart, a.m_nCurEntryStart, "current entry");
-    CHECK_SAME(b.m_nCurEntryCont, a.m_nCurEntryCont, "current entry's continuations");
+    CHECK_SAME(b.LineCount(), a.LineCount(), "stored lines");
+    CHECK_SAME(b.MaxLineLen(), a.MaxLineLen(), "longest line");
+    CHECK_SAME(b.EntryFormat(), a.EntryFormat(), "entry format");
+    CHECK_SAME(b.CurEntryStart(), a.CurEntryStart(), "current entry");
+    CHECK_SAME(b.CurEntryCont(), a.CurEntryCont(), "current entry's continuations");
     CHECK_SAME(b.LineBufLen(), a.LineBufLen(), "unfinished line");
-    for (int i = 0; i < a.m_arrLines.size(); ++i) {
+    for (int i = 0; i < a.LineCount(); ++i) {
         const QString strLine = QStringLiteral("line %1 ").arg(i);
-        CHECK_SAME(b.m_arrLines.LineStart(i), a.m_arrLines.LineStart(i), strLine + "start");
-        CHECK_SAME(b.m_arrLines.LineBytes(i), a.m_arrLines.LineBytes(i), strLine + "bytes");
-        CHECK_SAME(b.m_arrLines.Flags(i), a.m_arrLines.Flags(i), strLine + "flags");
+        CHECK_SAME(b.Lines().LineStart(i), a.Lines().LineStart(i), strLine + "start");
+        CHECK_SAME(b.Lines().LineBytes(i), a.Lines().LineBytes(i), strLine + "bytes");
+        CHECK_SAME(b.Lines().Flags(i), a.Lines().Flags(i), strLine + "flags");
         CHECK_SAME(b.EntryStart(i), a.EntryStart(i), strLine + "entry start");
         CHECK_SAME(b.ContCount(i), a.ContCount(i), strLine + "continuations");
         CHECK_SAME(b.LineText(i), a.LineText(i), strLine + "text");
@@ -115,12 +115,12 @@ QString CompareStores(const CLogStore& a, const CLogStore& b)
 // The store against the scanner's lines and the text lengths it measured.
 QString CompareWithScan(const CLogStore& store, const SScan& scan)
 {
-    CHECK_SAME(std::size_t(store.m_arrLines.size()), scan.lines.size(), "stored lines against scanned");
-    for (int i = 0; i < store.m_arrLines.size(); ++i) {
+    CHECK_SAME(std::size_t(store.LineCount()), scan.lines.size(), "stored lines against scanned");
+    for (int i = 0; i < store.LineCount(); ++i) {
         const SScannedLine& line = scan.lines[std::size_t(i)];
         const QString strLine = QStringLiteral("line %1 ").arg(i);
-        CHECK_SAME(store.m_arrLines.LineStart(i), line.nStart, strLine + "start against scanned");
-        CHECK_SAME(store.m_arrLines.HasFlag(i, CLineIndex::CrLf), line.bCrLf, strLine + "CR LF against scanned");
+        CHECK_SAME(store.Lines().LineStart(i), line.nStart, strLine + "start against scanned");
+        CHECK_SAME(store.Lines().HasFlag(i, CLineIndex::CrLf), line.bCrLf, strLine + "CR LF against scanned");
         CHECK_SAME(store.LineTextLength(i), store.LineText(i).size(), strLine + "length without decoding");
         if (line.nUnits >= 0)
             CHECK_SAME(store.LineText(i).size(), line.nUnits, strLine + "length measured by the scanner");

@@ -43,11 +43,11 @@ QList<int> ContinuationCounts(const SReferenceLog& reference)
 
 QString CompareWithReference(const CLogStore& store, const SReferenceLog& reference)
 {
-    CHECK_SAME(store.m_arrLines.size(), int(reference.lines.size()), "stored lines");
-    CHECK_SAME(store.m_bEntryFormat, reference.bEntryFormat, "entry format");
-    CHECK_SAME(store.m_nMaxLineLen, reference.nMaxLineLen, "longest line");
+    CHECK_SAME(store.LineCount(), int(reference.lines.size()), "stored lines");
+    CHECK_SAME(store.EntryFormat(), reference.bEntryFormat, "entry format");
+    CHECK_SAME(store.MaxLineLen(), reference.nMaxLineLen, "longest line");
     const QList<int> continuations = ContinuationCounts(reference);
-    for (int i = 0; i < store.m_arrLines.size(); ++i) {
+    for (int i = 0; i < store.LineCount(); ++i) {
         const SReferenceLine& expected = reference.lines[i];
         const CLine line = store.Line(i);
         const QString strLine = QStringLiteral("line %1 ").arg(i);
@@ -55,18 +55,18 @@ QString CompareWithReference(const CLogStore& store, const SReferenceLog& refere
         if (!strTextDifference.isEmpty())
             return strTextDifference;
         CHECK_SAME(store.LineTextLength(i), int(expected.strText.size()), strLine + "length without decoding");
-        CHECK_SAME(store.m_arrLines.LineStart(i), expected.nStart, strLine + "start");
-        CHECK_SAME(store.m_arrLines.LineBytes(i), expected.nBytes, strLine + "bytes");
-        CHECK_SAME(store.m_arrLines.HasFlag(i, CLineIndex::CrLf), expected.bCrLf, strLine + "CR LF");
-        CHECK_SAME(store.m_arrLines.HasFlag(i, CLineIndex::Plain), expected.bPlain, strLine + "plain");
+        CHECK_SAME(store.Lines().LineStart(i), expected.nStart, strLine + "start");
+        CHECK_SAME(store.Lines().LineBytes(i), expected.nBytes, strLine + "bytes");
+        CHECK_SAME(store.Lines().HasFlag(i, CLineIndex::CrLf), expected.bCrLf, strLine + "CR LF");
+        CHECK_SAME(store.Lines().HasFlag(i, CLineIndex::Plain), expected.bPlain, strLine + "plain");
         CHECK_SAME(line.m_nEntryStart, expected.nEntryStart, strLine + "entry start");
         CHECK_SAME(line.m_nPosInEntry, expected.nPosInEntry, strLine + "position in its entry");
         CHECK_SAME(line.m_nContCount, continuations[i], strLine + "continuations");
         CHECK_SAME(line.m_nLineNumber, i + 1, strLine + "number");
     }
     if (!reference.lines.isEmpty()) {
-        CHECK_SAME(store.m_nCurEntryStart, reference.lines.constLast().nEntryStart, "current entry");
-        CHECK_SAME(store.m_nCurEntryCont, reference.lines.constLast().nPosInEntry, "current entry's continuations");
+        CHECK_SAME(store.CurEntryStart(), reference.lines.constLast().nEntryStart, "current entry");
+        CHECK_SAME(store.CurEntryCont(), reference.lines.constLast().nPosInEntry, "current entry's continuations");
     }
     return {};
 }

@@ -1,0 +1,112 @@
+#include "logstore/FollowedFile.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kReadBlock = 1 << 20;
+// A pass that has read for this long stops after its current block, so
+// that a tick of the window's timer stays short however fast the log grows.
+constexpr qint64 kPassMs = 30;
+constexpr qint64 kTailSample = 4096;
+
+} // namespace
+
+CFollowedFile::CFollowedFile() = default;
+
+CFollowedFile::~CFollowedFile() = default;
+
+bool CFollowedFile::Open(const QString& strPath)
+{
+    std::unique_ptr<CLogFile> pFile = CLogFile::Open(strPath);
+    if (!pFile)
+        return false;
+    Close();
+    m_pFile = std::move(pFile);
+    m_strPath = strPath;
+    return true;
+}
+
+void CFollowedFile::Close()
+{
+    m_pFile.reset();
+    m_nOffset = 0;
+    m_nSize = 0;
+    m_tailSample.clear();
+}
+
+CFollowedFile::EPass CFollowedFile::ReadPass(const Feeder& feed)
+{
+    if (!m_pFile)
+        return EPass::Unchanged;
+    // While the path names no file (being rotated), keep what was read.
+    const qint64 nSize = CLogFile::SizeAtPath(m_strPath);
+    if (nSize < 0)
+        return EPass::Unchanged;
+    // A file renamed away (rotation) is read to its end through the open
+    // descriptor before the switch, so that its last lines are not lost.
+    const bool bReplaced = !m_pFile->IsStillAt(m_strPath);
+    if (!StillHoldsWhatWasRead(bReplaced ? m_nSize : nSize)) {
+        Close();
+        return EPass::Reset;
+    }
+    if (!bReplaced)
+        m_nSize = nSize;
+
+    if (m_readBuf.size() != kReadBlock)
+        m_readBuf.resize(kReadBlock);
+    QElapsedTimer clock;
+    clock.start();
+    bool bRead = false;
+    for (qint64 nLeft = kPassBytes; nLeft > 0 && (!bRead || clock.elapsed() < kPassMs);) {
+        const qint64 nWanted = std::min(kReadBlock, nLeft);
+        const qint64 nRead = m_pFile->ReadAt(m_nOffset, m_readBuf.data(), nWanted);
+        const qint64 nUsed = nRead > 0 ? feed(m_readBuf.constData(), nRead) : 0;
+        if (nUsed == 0)
+            break;
+        bRead = true;
+        m_nOffset += nUsed;
+        RememberTail(m_readBuf.constData(), nUsed);
+        nLeft -= nUsed;
+        if (nRead < nWanted)
+            break;
+    }
+    if (bReplaced && !bRead) {
+        Close();
+        return EPass::Reset;
+    }
+    return bRead ? EPass::Read : EPass::Unchanged;
+}
+
+void CFollowedFile::EndWith(QByteArrayView lineEnd)
+{
+    if (!m_pFile)
+        return;
+    m_pFile->EndWith(m_nOffset, lineEnd);
+    m_nOffset += lineEnd.size();
+    RememberTail(lineEnd.data(), lineEnd.size());
+}
+
+bool CFollowedFile::StillHoldsWhatWasRead(qint64 nSizeAtPath)
+{
+    if (nSizeAtPath < m_nSize)
+        return false;
+    if (m_tailSample.isEmpty())
+        return true;
+    QByteArray bytes(m_tailSample.size(), Qt::Uninitialized);
+    bytes.truncate(m_pFile->ReadAt(m_nOffset - m_tailSample.size(), bytes.data(), bytes.size()));
+    return bytes == m_tailSample;
+}
+
+void CFollowedFile::RememberTail(const char* data, qint64 nBytes)
+{
+    if (nBytes >= kTailSample) {
+        m_tailSample = QByteArray(data + nBytes - kTailSample, kTailSample);
+        return;
+    }
+    m_tailSample.append(data, nBytes);
+    if (m_tailSample.size() > kTailSample)
+        m_tailSample.remove(0, m_tailSample.size() - kTailSample);
+}

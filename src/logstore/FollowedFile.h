@@ -1,0 +1,72 @@
+#pragma once
+
+#include "logstore/LogFile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// The log file at a path, read from its start and then as it grows, a
+// bounded pass at a time, with the checks that tell when the path no longer
+// holds the text read: the file grew shorter, its text was rewritten, or
+// another file took its place (rotation), the one open being read to its
+// end first. Both the store and the printer read through it.
+class CFollowedFile
+{
+public:
+    // One pass reads at most this many bytes (and stops sooner once it has
+    // read for a few tens of milliseconds): the rest waits for the next pass.
+    static constexpr qint64 kPassBytes = 32 << 20;
+    // Reads of a file that keeps changing while it is read, before giving up.
+    static constexpr int kReadStarts = 5;
+
+    CFollowedFile();
+    ~CFollowedFile();
+    CFollowedFile(const CFollowedFile&) = delete;
+    CFollowedFile& operator=(const CFollowedFile&) = delete;
+
+    // Opens the file at strPath to be read from its start; false when it
+    // cannot be opened (the path then stays the one before).
+    bool Open(const QString& strPath);
+    void Close();
+    bool IsOpen() const { return m_pFile != nullptr; }
+    // The path last opened, kept once closed, to open it again.
+    const QString& Path() const { return m_strPath; }
+    // The open file, null when closed.
+    CLogFile* File() const { return m_pFile.get(); }
+    // Where the next pass reads: the bytes before it were used.
+    qint64 Offset() const { return m_nOffset; }
+    // The size at the path at the last pass.
+    qint64 Size() const { return m_nSize; }
+    // procfs and the like: the size says empty, reading gives text. Such a
+    // file gives other text at each read: it is read once, not followed.
+    bool IsGenerated() const { return m_nSize == 0 && m_nOffset > 0; }
+
+    // Takes the bytes read at Offset(); returns how many it used, 0 to end
+    // the pass (it wants no more, or cannot use them before more come).
+    using Feeder = std::function<qint64(const char* data, qint64 nBytes)>;
+    enum class EPass { Unchanged, Read, Reset };
+    // Reads what the file holds beyond Offset(), up to one pass's worth, into
+    // feed, once the path was checked: Reset (the file then closed) when the
+    // text read so far is no longer there.
+    EPass ReadPass(const Feeder& feed);
+    // From now on the file reads as if it ended with lineEnd at Offset(),
+    // which moves past it: the line end a finished file's last line lacks.
+    void EndWith(QByteArrayView lineEnd);
+
+private:
+    // Whether the file at the path still holds, up to Offset(), what was read.
+    bool StillHoldsWhatWasRead(qint64 nSizeAtPath);
+    void RememberTail(const char* data, qint64 nBytes);
+
+    std::unique_ptr<CLogFile> m_pFile;
+    QString m_strPath;
+    qint64 m_nOffset = 0;
+    qint64 m_nSize = 0;
+    QByteArray m_readBuf;  // one reused block buffer for every read
+    // The last bytes read, compared at each pass to notice a file
+    // rewritten in place.
+    QByteArray m_tailSample;
+};
