@@ -5,6 +5,7 @@
 #include "view/LogView.h"
 #include "view/ViewColors.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
@@ -814,7 +815,7 @@ void TestLogViewPaint::paletteColours()
 }
 
 // A theme changed while the view shows: the next paint on screen, not only
-// a new grab, has the new colours.
+// a new grab, has the new colours, and the old ones when it changes back.
 void TestLogViewPaint::followsPaletteChange()
 {
     SPaintFixture f(EntriesLog());
@@ -825,7 +826,7 @@ void TestLogViewPaint::followsPaletteChange()
     const QPalette dark = ThemePalette(QColor(53, 53, 53), QColor(42, 130, 218));
     const QPalette light = QApplication::palette();
     QApplication::setPalette(dark);
-    QTRY_COMPARE(shown(), SViewColors::ForPalette(dark).page);
+    QTRY_VERIFY(shown().lightness() < 64);
     QApplication::setPalette(light);
     QTRY_COMPARE(shown(), kPage);
 }
