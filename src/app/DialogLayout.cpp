@@ -27,13 +27,12 @@ CDialogLayout::CDialogLayout(const QList<SControl>& strip, const QRect& rcView, 
         m_blocks.last().rc |= rc;
         m_blocks.last().controls.append(i);
     }
-    int nStripBottom = 0;
-    m_nStripTop = INT_MAX;
+    m_nStripTop = m_blocks.isEmpty() ? 0 : INT_MAX;
     for (const SBlock& block : m_blocks) {
-        nStripBottom = qMax(nStripBottom, block.rc.bottom() + 1);
+        m_nStripBottom = qMax(m_nStripBottom, block.rc.bottom() + 1);
         m_nStripTop = qMin(m_nStripTop, block.rc.top());
     }
-    m_nBandGap = rcView.top() - nStripBottom;
+    m_nBandGap = rcView.top() - m_nStripBottom;
 }
 
 QList<CDialogLayout::SControl> CDialogLayout::Place(int nWidth) const
@@ -61,7 +60,7 @@ int CDialogLayout::ViewTop(int nWidth) const
 
 int CDialogLayout::ViewShift(int nWidth) const
 {
-    return StripBottom(nWidth) - StripBottom(INT_MAX);
+    return StripBottom(nWidth) - m_nStripBottom;
 }
 
 QSize CDialogLayout::MinSize(const QSize& first, const QSize& available, const QSize& minView) const
@@ -97,8 +96,8 @@ QList<CDialogLayout::SPlacement> CDialogLayout::Flow(int nWidth) const
     const int nLimit = nWidth - m_nRight;
     QList<SPlacement> placements;
     int nBandBottom = m_nStripTop;
-    int nPrevRight = 0;  // where the last placed block ends, and where it first ended
-    int nPrevFirstRight = 0;
+    int nPrevRight = 0;       // where the last placed block ends
+    int nPrevFirstRight = 0;  // and where it ended at the first width
     for (const SBlock& block : m_blocks) {
         const QRect& rc = block.rc;
         const bool bFirst = placements.isEmpty();

@@ -62,6 +62,7 @@ private:
 
     QList<SPlacement> Flow(int nWidth) const;
     int MinWidth(int nViewWidth) const;
+    // Below the lowest control at client width nWidth.
     int StripBottom(int nWidth) const;
 
     QList<SControl> m_strip;
@@ -69,6 +70,7 @@ private:
     QList<SBlock> m_blocks;  // left to right
     int m_nLeft = 0;         // margins, as the view has them
     int m_nRight = 0;
-    int m_nStripTop = 0;
+    int m_nStripTop = 0;     // at the first width
+    int m_nStripBottom = 0;
     int m_nBandGap = 0;      // between bands, as between the strip and the view
 };

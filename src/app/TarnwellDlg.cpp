@@ -234,8 +234,9 @@ void CTarnwellDlg::resizeEvent(QResizeEvent* pEvent)
     // lower by as much.
     for (const CDialogLayout::SControl& control : m_layout.Place(width()))
         Control(control.nId)->setGeometry(control.rc);
+    const int nShift = m_layout.ViewShift(width());
     m_wndLogView.setGeometry(m_wndLogView.x(), m_layout.ViewTop(width()), qMax(0, width() - m_nViewMarginX),
-                             qMax(0, height() - m_nViewMarginY - m_layout.ViewShift(width())));
+                             qMax(0, height() - m_nViewMarginY - nShift));
     m_staticStatus.move(m_staticStatus.x(), height() - m_nStatusOffsetY);
     m_wndLogView.RefreshView();
 }
