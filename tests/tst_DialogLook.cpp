@@ -38,7 +38,7 @@ struct STemplatePixels
     CDialogLayout Layout() const { return CDialogLayout(strip, rcView, first.width()); }
 };
 
-// An overlap of two of the rectangles, by name, or "" when none.
+// Two of the rectangles that overlap, by control id, or "" when none do.
 QString Overlap(const QList<QPair<int, QRect>>& rects)
 {
     for (qsizetype i = 0; i < rects.size(); ++i)
