@@ -3,8 +3,11 @@
 #include "TestFiles.h"
 #include "ViewFixture.h"
 #include "view/LogView.h"
+#include "view/ViewColors.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -126,6 +129,32 @@ QColor Darkest(const QImage& image, const QRect& rect)
     return darkest;
 }
 
+// The pixel in rect that differs most from back: a glyph's full ink, not
+// its antialiased edge.
+QColor FarthestFrom(const QImage& image, const QRect& rect, const QColor& back)
+{
+    const auto distance = [&back](const QColor& c) {
+        return qAbs(c.red() - back.red()) + qAbs(c.green() - back.green()) + qAbs(c.blue() - back.blue());
+    };
+    QColor farthest = back;
+    const QRect clipped = rect & image.rect();
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            if (const QColor c = image.pixelColor(x, y); distance(c) > distance(farthest))
+                farthest = c;
+        }
+    }
+    return farthest;
+}
+
+// A palette built around a window colour, as a desktop theme would give.
+QPalette ThemePalette(const QColor& window, const QColor& highlight)
+{
+    QPalette palette(window);
+    palette.setColor(QPalette::Highlight, highlight);
+    return palette;
+}
+
 } // namespace
 
 class TestLogViewPaint : public QObject
@@ -160,6 +189,11 @@ private slots:
     void combiningMarkOnDottedCircle();
     void scrolledLongLine_data();
     void scrolledLongLine();
+    void contrastRatio_data();
+    void contrastRatio();
+    void paletteColours_data();
+    void paletteColours();
+    void followsPaletteChange();
 
 private:
     QString EntriesLog() const { return m_files.Write(QStringLiteral("entries.log"), kEntries); }
@@ -677,6 +711,124 @@ void TestLogViewPaint::scrolledLongLine()
     reference.view.m_nLeftCol = 1;
     const QRect text = scrolled.TextRowRect(0);
     QCOMPARE(scrolled.Grab().copy(text), reference.Grab().copy(text));
+}
+
+void TestLogViewPaint::contrastRatio_data()
+{
+    QTest::addColumn<QColor>("a");
+    QTest::addColumn<QColor>("b");
+    QTest::addColumn<double>("dRatio");
+    QTest::newRow("black on white") << QColor(0, 0, 0) << QColor(255, 255, 255) << 21.0;
+    QTest::newRow("white on black") << QColor(255, 255, 255) << QColor(0, 0, 0) << 21.0;
+    QTest::newRow("the same") << QColor(80, 120, 200) << QColor(80, 120, 200) << 1.0;
+    QTest::newRow("#767676 on white") << QColor(118, 118, 118) << QColor(255, 255, 255) << 4.54;
+    QTest::newRow("pure blue on black") << QColor(0, 0, 255) << QColor(0, 0, 0) << 2.44;
+}
+
+// Against reference figures of the WCAG 2 formula, to two decimals.
+void TestLogViewPaint::contrastRatio()
+{
+    QFETCH(QColor, a);
+    QFETCH(QColor, b);
+    QFETCH(double, dRatio);
+    QCOMPARE(qRound(SViewColors::ContrastRatio(a, b) * 100), qRound(dRatio * 100));
+}
+
+void TestLogViewPaint::paletteColours_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("bDark");
+    QTest::newRow("light theme") << ThemePalette(QColor(239, 239, 239), QColor(48, 140, 198)) << false;
+    QTest::newRow("mid grey, still light") << ThemePalette(QColor(130, 130, 130), QColor(48, 140, 198)) << false;
+    QTest::newRow("dark theme") << ThemePalette(QColor(53, 53, 53), QColor(42, 130, 218)) << true;
+    QTest::newRow("black theme, pale highlight") << ThemePalette(QColor(10, 10, 10), QColor(140, 180, 240)) << true;
+    QTest::newRow("dark theme, deep highlight") << ThemePalette(QColor(60, 60, 60), QColor(20, 50, 120)) << true;
+}
+
+// The colours read back at row centres: the classic ones on a light
+// palette; on a dark one a dark page with readable text (4.5:1) and a frame,
+// bars and marks that stand out (3:1).
+void TestLogViewPaint::paletteColours()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(bool, bDark);
+    SPaintFixture f(EntriesLog());
+    CLogView& v = f.view;
+    const SGutter& g = v.m_gutter;
+    v.setPalette(palette);
+    v.m_nSelRow = 4;  // a one-line entry below the long one
+    v.m_nStartMarker = 0;
+    v.Store().SetMarked(0, true);
+    v.m_bMouseTracked = true;
+    v.m_nMouseRow = 1;
+    v.m_ptMouse = QPoint(g.m_nxText + 5, f.RowMid(1));
+    v.m_sel = {};
+    const QImage image = f.Grab();
+    const int nWidth = image.width();
+
+    const QColor page = image.pixelColor(nWidth - 3, f.RowMid(1));
+    const QColor band = image.pixelColor(nWidth - 3, f.RowMid(4));
+    const QColor gutter = image.pixelColor(g.m_nxMarks + 1, f.RowMid(1));
+    const QColor first = FarthestFrom(image, f.TextRowRect(1), page);
+    const QColor continuation = FarthestFrom(image, f.TextRowRect(2), page);
+    const QColor firstOnBand = FarthestFrom(image, f.TextRowRect(4).adjusted(1, 1, -2, -1), band);
+    const QColor number = FarthestFrom(image, QRect(g.m_nxNumber, f.RowMid(1) - 3, g.m_nxNumberEnd - 2 - g.m_nxNumber, 6), gutter);
+    const QColor frame = image.pixelColor(0, f.RowMid(4));
+    const QColor marker = image.pixelColor(g.m_nxMarks + 18, f.RowMid(1));
+    const QColor hover = image.pixelColor(g.m_nxNumberEnd - 1, f.RowMid(1));
+    const QColor markInner = image.pixelColor(g.m_nxMarks + 10, f.RowMid(0));
+    const QColor markOuter = image.pixelColor(g.m_nxMarks + 4, f.RowMid(0));
+
+    if (!bDark) {
+        const QList<QColor> classic = {kPage, kSelectedEntry, kGutter, kBlack, kContinuation, kBlack, kWhite,
+                                       kBlue, kRed, kBlack, kMarkInner, kWhite};
+        QCOMPARE(QList<QColor>({page, band, gutter, first, continuation, firstOnBand, number, frame, marker, hover,
+                                markInner, markOuter}),
+                 classic);
+        return;
+    }
+    // What was drawn is the scheme of that palette.
+    const SViewColors colors = SViewColors::ForPalette(palette);
+    QCOMPARE(QList<QColor>({page, band, gutter, first, continuation, firstOnBand, number, frame, marker, hover}),
+             QList<QColor>({colors.page, colors.selectedEntry, colors.gutter, colors.firstLineText,
+                            colors.continuationText, colors.firstLineText, colors.lineNumber, colors.frame,
+                            colors.startMarker, colors.hoverBar}));
+    QVERIFY(page.lightness() < 64);
+    const auto ratio = [](const QColor& a, const QColor& b) { return SViewColors::ContrastRatio(a, b); };
+    for (const auto& [fore, back] : {std::pair{first, page}, std::pair{continuation, page}, std::pair{first, band},
+                                     std::pair{colors.continuationText, band}, std::pair{number, gutter}})
+        QVERIFY2(ratio(fore, back) >= 4.5, qPrintable(QStringLiteral("%1 on %2").arg(fore.name(), back.name())));
+    for (const auto& [fore, back] : {std::pair{frame, page}, std::pair{frame, gutter}, std::pair{marker, gutter},
+                                     std::pair{hover, page}, std::pair{markInner, gutter}, std::pair{markInner, markOuter}})
+        QVERIFY2(ratio(fore, back) >= 3, qPrintable(QStringLiteral("%1 on %2").arg(fore.name(), back.name())));
+
+    // The selected text, on the palette's highlight.
+    v.m_nSelRow = 0;
+    v.m_sel.m_nSelStartCol = 0;
+    v.m_sel.m_nSelEndCol = 9;
+    v.m_sel.m_bHasSel = true;
+    const QImage selected = f.Grab();
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    const QRect cells = f.CellRect(0, 0).united(f.CellRect(9, 0)).adjusted(0, 1, 0, -1);
+    QCOMPARE(selected.pixelColor(cells.topLeft()), highlight);
+    QVERIFY(ratio(FarthestFrom(selected, cells, highlight), highlight) >= 4.5);
+}
+
+// A theme changed while the view shows: the next paint on screen, not only
+// a new grab, has the new colours, and the old ones when it changes back.
+void TestLogViewPaint::followsPaletteChange()
+{
+    SPaintFixture f(EntriesLog());
+    QWidget& window = *f.view.window();
+    const QPoint pt = f.view.viewport()->mapTo(&window, QPoint(f.view.viewport()->width() - 3, f.RowMid(1)));
+    const auto shown = [&] { return window.screen()->grabWindow(window.winId()).toImage().pixelColor(pt); };
+    QTRY_COMPARE(shown(), kPage);
+    const QPalette dark = ThemePalette(QColor(53, 53, 53), QColor(42, 130, 218));
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(dark);
+    QTRY_VERIFY(shown().lightness() < 64);
+    QApplication::setPalette(light);
+    QTRY_COMPARE(shown(), kPage);
 }
 
 QTEST_MAIN(TestLogViewPaint)

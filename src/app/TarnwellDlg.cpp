@@ -1,5 +1,6 @@
 #include "app/TarnwellDlg.h"
 
+#include "app/ButtonIconEngine.h"
 #include "app/DialogUnits.h"
 #include "res/DialogTemplate.h"
 #include "res/StringTable.h"
@@ -140,9 +141,6 @@ void CTarnwellDlg::CreateControls()
 {
     const CDialogUnits units = CDialogUnits::FromFont(font());
     resize(units.ToPixels(MainSize()));
-    // On a small or scaled screen the first size may not fit: the window
-    // can then still be narrowed to the screen's free area.
-    setMinimumSize(size().boundedTo(screen()->availableGeometry().size()));
     QList<SItem> items = MainItems();
     std::stable_sort(items.begin(), items.end(), [](const SItem& a, const SItem& b) {
         return std::pair(a.rc.top(), a.rc.left()) < std::pair(b.rc.top(), b.rc.left());
@@ -169,7 +167,8 @@ void CTarnwellDlg::SetUpButtons()
 {
     for (const SButtonImage& image : kButtonImages) {
         auto* pButton = static_cast<QToolButton*>(Control(image.nId));
-        pButton->setIcon(QIcon(QStringLiteral(":/images/%1.svg").arg(QLatin1String(image.szName))));
+        const QString strPath = QStringLiteral(":/images/%1.svg").arg(QLatin1String(image.szName));
+        pButton->setIcon(QIcon(new CButtonIconEngine(strPath, *pButton)));
         pButton->setIconSize(image.size);
     }
 }
@@ -218,12 +217,28 @@ void CTarnwellDlg::MeasureLayout()
     m_nViewMarginX = width() - m_wndLogView.width();
     m_nViewMarginY = height() - m_wndLogView.height() + 1;
     m_nStatusOffsetY = m_staticStatus.height() + 1;
+    // On a small or scaled screen the first size may not fit: the window
+    // can then be narrowed to the screen's free area, the controls above
+    // the view reflowing.
+    QList<CDialogLayout::SControl> strip;
+    for (const SItem& item : MainItems())
+        if (item.nId != IDC_LOG_VIEW && item.nId != IDC_STATUS)
+            strip.append({item.nId, Control(item.nId)->geometry()});
+    m_layout = CDialogLayout(strip, m_wndLogView.geometry(), width());
+    setMinimumSize(m_layout.MinSize(size(), screen()->availableGeometry().size(),
+                                    CDialogLayout::MinViewSize(m_wndLogView)));
 }
 
 void CTarnwellDlg::resizeEvent(QResizeEvent* pEvent)
 {
     QDialog::resizeEvent(pEvent);
-    m_wndLogView.resize(qMax(0, width() - m_nViewMarginX), qMax(0, height() - m_nViewMarginY));
+    // Narrower than its first size, the strip reflows and the view starts
+    // lower by as much.
+    for (const CDialogLayout::SControl& control : m_layout.Place(width()))
+        Control(control.nId)->setGeometry(control.rc);
+    const int nShift = m_layout.ViewShift(width());
+    m_wndLogView.setGeometry(m_wndLogView.x(), m_layout.ViewTop(width()), qMax(0, width() - m_nViewMarginX),
+                             qMax(0, height() - m_nViewMarginY - nShift));
     m_staticStatus.move(m_staticStatus.x(), height() - m_nStatusOffsetY);
     // Right of the status line, to the view's right edge.
     const int nFollowLeft = m_staticStatus.geometry().right() + 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DialogLayout.h"
 #include "app/EditLog.h"
 #include "app/EditPosition.h"
 #include "app/FilterButton.h"
@@ -143,4 +144,5 @@ private:
     int m_nViewMarginX = 0;
     int m_nViewMarginY = 0;
     int m_nStatusOffsetY = 0;
+    CDialogLayout m_layout;
 };

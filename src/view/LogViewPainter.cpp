@@ -8,19 +8,6 @@
 
 namespace {
 
-constexpr QColor kPage(250, 250, 250);
-constexpr QColor kGutter(190, 190, 190);
-constexpr QColor kSelectedEntry(230, 230, 230);
-constexpr QColor kFirstLineText(0, 0, 0);
-constexpr QColor kContinuationText(80, 80, 80);
-constexpr QColor kLineNumber(255, 255, 255);
-constexpr QColor kMarkOuter(255, 255, 255);
-constexpr QColor kMarkInner(234, 183, 102);
-constexpr QColor kStartMarker(255, 0, 0);
-constexpr QColor kHoverBar(0, 0, 0);
-constexpr QColor kFrame(0, 0, 255);
-constexpr QColor kSelectedText(255, 255, 255);
-
 constexpr char16_t kFirstAscii = 0x20;
 constexpr char16_t kDel = 0x7F;
 
@@ -58,6 +45,7 @@ CLogViewPainter::CLogViewPainter(const CLogView& view)
     : m_view(view)
     , m_rawFont(QRawFont::fromFont(view.m_font))
     , m_metrics(view.m_font)
+    , m_colors(SViewColors::ForPalette(view.palette()))
 {
     QString strAscii;
     for (char16_t c = kFirstAscii; c < kDel; ++c)
@@ -74,14 +62,12 @@ CLogViewPainter::SResult CLogViewPainter::Paint(const QRect& area)
     m_nBottom = area.y() + area.height();
     const SGutter& g = v.m_gutter;
     m_nVisibleCols = m_nRight > g.m_nxText ? (m_nRight - g.m_nxText + v.m_nCharWidth - 1) / v.m_nCharWidth : 0;
-    // The system's selection colour, whether or not the window is active.
-    const QColor highlight = v.palette().color(QPalette::Active, QPalette::Highlight);
 
     m_painter.begin(v.viewport());
     m_painter.setFont(v.m_font);
-    Fill(0, 0, m_nRight, m_nBottom, kPage);
-    Fill(g.m_nxNumber, 0, g.m_nxMarksEnd, m_nBottom, kGutter);
-    Fill(g.m_nxNumberEnd - 2, 0, g.m_nxNumberEnd, m_nBottom, kPage);
+    Fill(0, 0, m_nRight, m_nBottom, m_colors.page);
+    Fill(g.m_nxNumber, 0, g.m_nxMarksEnd, m_nBottom, m_colors.gutter);
+    Fill(g.m_nxNumberEnd - 2, 0, g.m_nxNumberEnd, m_nBottom, m_colors.page);
 
     const int nRows = v.GetRowCount();
     int r = v.m_nTopRow;
@@ -105,8 +91,8 @@ CLogViewPainter::SResult CLogViewPainter::Paint(const QRect& area)
             nPrevKey = nKey;
             DrawEntryOpening(r, nPos, nKey, nSelTop, nSelBottom);
         }
-        const QColor& text = nPos != 0 ? kContinuationText : kFirstLineText;
-        const QColor& back = nSelTop <= y && y <= nSelBottom - nLineHeight ? kSelectedEntry : kPage;
+        const QColor& text = nPos != 0 ? m_colors.continuationText : m_colors.firstLineText;
+        const QColor& back = nSelTop <= y && y <= nSelBottom - nLineHeight ? m_colors.selectedEntry : m_colors.page;
         const CLogStore::STextSlice visible = VisibleText(nLine);
         if (visible.nLength > v.m_nLeftCol)
             DrawCells(g.m_nxText, y, visible.strText, v.m_nCharWidth, text, back);
@@ -123,13 +109,13 @@ CLogViewPainter::SResult CLogViewPainter::Paint(const QRect& area)
     SResult result;
     result.bLastRowDrawn = r == nRows;
     if (nMarkerTop >= 0)
-        Fill(g.m_nxMarks + 18, nMarkerTop, g.m_nxMarks + 20, y, kStartMarker);
+        Fill(g.m_nxMarks + 18, nMarkerTop, g.m_nxMarks + 20, y, m_colors.startMarker);
     if (nSelRowBottom >= 0 && v.m_sel.m_bHasSel)
-        DrawSelection(nSelRowBottom, selRowText, highlight);
+        DrawSelection(nSelRowBottom, selRowText);
     result.strStatus = StatusText();
     if (v.m_bMouseTracked && qint64(v.m_nMouseRow) * nLineHeight < y) {
         const int nHoverTop = v.m_nMouseRow * nLineHeight;
-        Fill(g.m_nxNumberEnd - 2, nHoverTop + 2, g.m_nxNumberEnd, nHoverTop + nLineHeight - 1, kHoverBar);
+        Fill(g.m_nxNumberEnd - 2, nHoverTop + 2, g.m_nxNumberEnd, nHoverTop + nLineHeight - 1, m_colors.hoverBar);
     }
     if (nSelTop != -1)
         DrawFrame(nSelTop, nSelBottom);
@@ -183,7 +169,7 @@ void CLogViewPainter::DrawEntryOpening(int nRow, int nPosInEntry, int nEntryStar
     const int nTop = edge(nFirst);
     const int nBottom = edge(qint64(nLast) + 1) + 1;
     if (nFirst <= v.m_nSelRow && v.m_nSelRow <= nLast) {
-        Fill(v.m_gutter.m_nxText, nTop, m_nRight, nBottom, kSelectedEntry);
+        Fill(v.m_gutter.m_nxText, nTop, m_nRight, nBottom, m_colors.selectedEntry);
         nSelTop = nTop;
         nSelBottom = nBottom;
     }
@@ -201,7 +187,7 @@ void CLogViewPainter::DrawMark(int nTop, int nBottom, bool bTall)
     m_painter.save();
     m_painter.setRenderHint(QPainter::Antialiasing);
     m_painter.setPen(Qt::NoPen);
-    for (const auto& [rect, color] : {std::pair{outer, kMarkOuter}, std::pair{inner, kMarkInner}}) {
+    for (const auto& [rect, color] : {std::pair{outer, m_colors.markOuter}, std::pair{inner, m_colors.markInner}}) {
         m_painter.setBrush(color);
         if (bTall)
             m_painter.drawRoundedRect(rect, 4, 4);
@@ -220,10 +206,10 @@ void CLogViewPainter::DrawLineNumber(int y, int nNumber)
     const int nDigits = g.m_nNumberDigits;
     const int nPitch = qBound(1, (g.m_nxNumberEnd - 2 - g.m_nxNumber) / nDigits, v.m_nCharWidth);
     const QString strNumber = QStringLiteral("%1").arg(uint(nNumber), nDigits).left(nDigits);
-    DrawCells(g.m_nxNumber, y, strNumber, nPitch, kLineNumber, kGutter);
+    DrawCells(g.m_nxNumber, y, strNumber, nPitch, m_colors.lineNumber, m_colors.gutter);
 }
 
-void CLogViewPainter::DrawSelection(int nRowBottom, const CLogStore::STextSlice& text, const QColor& highlight)
+void CLogViewPainter::DrawSelection(int nRowBottom, const CLogStore::STextSlice& text)
 {
     const CLogView& v = m_view;
     const int nStart = qMax(v.m_sel.m_nSelStartCol, v.m_nLeftCol);
@@ -232,17 +218,17 @@ void CLogViewPainter::DrawSelection(int nRowBottom, const CLogStore::STextSlice&
         return;
     const QStringView cells = QStringView(text.strText).mid(nStart - v.m_nLeftCol, nEnd - nStart + 1);
     const int x = v.m_gutter.m_nxText + (nStart - v.m_nLeftCol) * v.m_nCharWidth;
-    DrawCells(x, nRowBottom - v.m_nLineHeight, cells, v.m_nCharWidth, kSelectedText, highlight);
+    DrawCells(x, nRowBottom - v.m_nLineHeight, cells, v.m_nCharWidth, m_colors.selectedText, m_colors.highlight);
 }
 
 // Rectangle(0, top, right, bottom) with a one-pixel pen: the right and
 // bottom lines lie on the last pixels inside.
 void CLogViewPainter::DrawFrame(int nTop, int nBottom)
 {
-    Fill(0, nTop, m_nRight, nTop + 1, kFrame);
-    Fill(0, nBottom - 1, m_nRight, nBottom, kFrame);
-    Fill(0, nTop, 1, nBottom, kFrame);
-    Fill(m_nRight - 1, nTop, m_nRight, nBottom, kFrame);
+    Fill(0, nTop, m_nRight, nTop + 1, m_colors.frame);
+    Fill(0, nBottom - 1, m_nRight, nBottom, m_colors.frame);
+    Fill(0, nTop, 1, nBottom, m_colors.frame);
+    Fill(m_nRight - 1, nTop, m_nRight, nBottom, m_colors.frame);
 }
 
 // Each code unit is one column and gets one cell, placed by position and

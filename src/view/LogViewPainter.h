@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logstore/LogStore.h"
+#include "view/ViewColors.h"
 
 #include <QColor>
 #include <QFontMetrics>
@@ -18,7 +19,8 @@ class CLogView;
 
 // Draws a log view's viewport for one paint: page, gutter, the rows that
 // fit with their entry grouping, marks and line numbers, the start marker,
-// the text selection, the hover bar and the frame of the selected entry.
+// the text selection, the hover bar and the frame of the selected entry, in
+// the colours of the view's palette (light or dark).
 // Every character sits in its own cell, where the hit test puts its column.
 class CLogViewPainter
 {
@@ -42,7 +44,7 @@ private:
     void DrawEntryOpening(int nRow, int nPosInEntry, int nEntryStart, int& nSelTop, int& nSelBottom);
     void DrawMark(int nTop, int nBottom, bool bTall);
     void DrawLineNumber(int y, int nNumber);
-    void DrawSelection(int nRowBottom, const CLogStore::STextSlice& text, const QColor& highlight);
+    void DrawSelection(int nRowBottom, const CLogStore::STextSlice& text);
     void DrawFrame(int nTop, int nBottom);
 
     // Draws cells left to right from x at a fixed pitch on their background.
@@ -58,6 +60,9 @@ private:
     QPainter m_painter;
     QRawFont m_rawFont;
     QFontMetrics m_metrics;
+    // Read from the palette at each paint, so that a change of theme
+    // shows at the next one.
+    const SViewColors m_colors;
     std::array<quint32, 0x7F - 0x20> m_asciiGlyphs{};
     QList<quint32> m_glyphs;     // glyphs of the cells being drawn
     QList<QPointF> m_positions;  // their baseline origins
