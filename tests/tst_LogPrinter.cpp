@@ -16,13 +16,21 @@
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <signal.h> // kill(): the follow test ends the program as a terminal would
 #include <unistd.h> // dup2(): the command run in this process writes to files
 
 namespace {
+
+// The system's words for an errno, as the program prints them.
+QByteArray Reason(int nError)
+{
+    return QString::fromLocal8Bit(std::strerror(nError)).toUtf8();
+}
 
 QByteArray GutterNumber(int nLine)
 {
@@ -346,7 +354,7 @@ void TestLogPrinter::tooManyLines()
     QCOMPARE(nStatus, status);
     QCOMPARE(printedBytes, out);
     QCOMPARE(errBytes, status == 0 ? QByteArray()
-                                   : "Fichier trop grand : plus de 2 147 483 647 lignes : " + strPath.toUtf8() + '\n');
+                                   : "Fichier trop grand : plus de 2 147 483 647 lignes\n" + strPath.toUtf8() + '\n');
 }
 
 void TestLogPrinter::commandLine_data()
@@ -378,7 +386,7 @@ void TestLogPrinter::commandLine_data()
                                      << QByteArray();
     QTest::newRow("file cannot be opened")
         << QStringList{print, strMissing} << 2 << QByteArray()
-        << ("Impossible d'ouvrir le fichier : " + strMissing.toUtf8() + '\n');
+        << ("Impossible d'ouvrir le fichier\n" + strMissing.toUtf8() + " : " + Reason(ENOENT) + '\n');
     QTest::newRow("last line without its line feed")
         << QStringList{print, strHalf} << 0 << QByteArray("2021-01-01 no line end\n") << QByteArray();
     QTest::newRow("filtered last line without its line feed brings its entry")
@@ -388,7 +396,7 @@ void TestLogPrinter::commandLine_data()
         << QStringList{print, "--line-numbers", filter, "x", position, "12", strUnfinishedFirst} << 0
         << QByteArray("      1\t2021-01-02 x\n      2\t  y\n      4\t2021-01-06 x\n") << QByteArray();
     QTest::newRow("empty file") << QStringList{print, strEmpty} << 2 << QByteArray()
-                                << ("Fichier au mauvais format : " + strEmpty.toUtf8() + '\n');
+                                << ("Fichier au mauvais format\n" + strEmpty.toUtf8() + '\n');
     QTest::newRow("unknown option") << QStringList{print, "--bogus", strLog} << 2 << QByteArray() << usage;
     QTest::newRow("no file") << QStringList{print} << 2 << QByteArray() << usage;
     QTest::newRow("position without filter") << QStringList{print, position, "3", strLog} << 2 << QByteArray()
@@ -514,7 +522,8 @@ void TestLogPrinter::reopenFailureSaidOnce()
 
     QVERIFY(QFile::rename(strPath, m_files.Path(QStringLiteral("aside.log"))));
     QVERIFY(QDir().mkdir(strPath));
-    const QByteArray said = "Fichier réinitialisé.\nImpossible d'ouvrir le fichier : " + strPath.toUtf8() + '\n';
+    const QByteArray said =
+        "Fichier réinitialisé.\nImpossible d'ouvrir le fichier\n" + strPath.toUtf8() + " : " + Reason(EISDIR) + '\n';
     QTRY_COMPARE(printer.Err(), said);
     QTest::qWait(5 * 100);  // several polls that fail again
     QCOMPARE(printer.Err(), said);
@@ -584,7 +593,7 @@ void TestLogPrinter::rewrittenWhilePrinted()
         QVERIFY(out.endsWith('\n' + fresh));
         QVERIFY(old.startsWith(out.chopped(fresh.size())));
     } else {
-        QCOMPARE(err, "Fichier réinitialisé.\nFichier au mauvais format : " + strPath.toUtf8() + '\n');
+        QCOMPARE(err, "Fichier réinitialisé.\nFichier au mauvais format\n" + strPath.toUtf8() + '\n');
         QCOMPARE(printer.exitCode(), 2);
         QVERIFY(old.startsWith(out));
     }
@@ -644,7 +653,7 @@ void TestLogPrinter::namesThatAreNoUtf8()
         QCOMPARE(shell.readAllStandardOutput(), log);
         QCOMPARE(shell.exitCode(), 0);
     } else {
-        QCOMPARE(shell.readAllStandardError(), "Impossible d'ouvrir le fichier : " + path + '\n');
+        QCOMPARE(shell.readAllStandardError(), "Impossible d'ouvrir le fichier\n" + path + " : " + Reason(ENOENT) + '\n');
         QCOMPARE(shell.exitCode(), 2);
     }
 }

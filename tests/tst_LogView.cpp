@@ -1,11 +1,17 @@
 #include "TestFiles.h"
 #include "ViewFixture.h"
 
-#include <QScrollBar>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h> // mkfifo()
 
 namespace {
 
@@ -135,13 +141,24 @@ void TestLogView::loadFailures_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("streamOpen");
-    const QString open = QStringLiteral("Impossible d'ouvrir le fichier");
-    const QString format = QStringLiteral("Fichier au mauvais format");
-    QTest::newRow("missing file") << m_files.Path(QStringLiteral("none.log")) << open << false;
-    QTest::newRow("directory") << m_files.Path(QString()) << open << false;
-    QTest::newRow("empty file") << m_files.Write(QStringLiteral("empty.log"), "") << format << true;
-    QTest::newRow("no line feed") << m_files.Write(QStringLiteral("abc.log"), "abc") << format << true;
-    QTest::newRow("only a BOM") << m_files.Write(QStringLiteral("bom.log"), "\xEF\xBB\xBF") << format << true;
+    // The text of old, then the file and the system's reason.
+    const QString open = QStringLiteral("Impossible d'ouvrir le fichier\n%1 : %2");
+    const QString format = QStringLiteral("Fichier au mauvais format\n%1");
+    const auto reason = [](int nError) { return QString::fromLocal8Bit(std::strerror(nError)); };
+    const QString strMissing = m_files.Path(QStringLiteral("none.log"));
+    const QString strDir = m_files.Path(QStringLiteral("dir.log"));
+    QDir().mkdir(strDir);
+    const QString strFifo = m_files.Path(QStringLiteral("fifo.log"));
+    ::mkfifo(QFile::encodeName(strFifo).constData(), 0600);
+    const QString strEmpty = m_files.Write(QStringLiteral("empty.log"), "");
+    const QString strAbc = m_files.Write(QStringLiteral("abc.log"), "abc");
+    const QString strBom = m_files.Write(QStringLiteral("bom.log"), "\xEF\xBB\xBF");
+    QTest::newRow("missing file") << strMissing << open.arg(strMissing, reason(ENOENT)) << false;
+    QTest::newRow("directory") << strDir << open.arg(strDir, reason(EISDIR)) << false;
+    QTest::newRow("fifo") << strFifo << open.arg(strFifo, QStringLiteral("Ce n'est pas un fichier ordinaire")) << false;
+    QTest::newRow("empty file") << strEmpty << format.arg(strEmpty) << true;
+    QTest::newRow("no line feed") << strAbc << format.arg(strAbc) << true;
+    QTest::newRow("only a BOM") << strBom << format.arg(strBom) << true;
 }
 
 void TestLogView::loadFailures()

@@ -37,6 +37,8 @@ public:
     EResult PrintAppended();
 
     bool HasPrinted() const { return m_lines.PrintedCount() > 0; }
+    // Why the file could not be opened, after OpenFailed.
+    int OpenError() const { return m_file.OpenError(); }
     // More lines than this end the print (lower only to test the limit).
     void SetMaxLines(int nMaxLines) { m_entries.SetMaxLines(nMaxLines); }
     // The open file (null when none) and how far it was read.

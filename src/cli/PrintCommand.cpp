@@ -56,10 +56,14 @@ void PrintError(const QString& strText)
     PrintError(strText.toUtf8());
 }
 
-// The path as its own bytes, as other tools print a name.
-void PrintError(int nTextId, const QString& strPath)
+// The text as it always read, then on a line of its own the path, as its
+// own bytes as other tools print a name, and the system's reason if any.
+void PrintError(int nTextId, const QString& strPath, int nError)
 {
-    PrintError((StringTable::Load(nTextId) + QStringLiteral(" : ")).toUtf8() + CLogFile::NativeName(strPath));
+    QByteArray text = StringTable::Load(nTextId).toUtf8() + '\n' + CLogFile::NativeName(strPath);
+    if (nError != 0)
+        text += " : " + StringTable::Reason(nError).toUtf8();
+    PrintError(text);
 }
 
 int ErrorTextId(CLogPrinter::EResult result)
@@ -77,6 +81,12 @@ int ErrorTextId(CLogPrinter::EResult result)
         break;
     }
     return 0;
+}
+
+// A failed open says why.
+void PrintError(CLogPrinter::EResult result, const CLogPrinter& printer, const QString& strPath)
+{
+    PrintError(ErrorTextId(result), strPath, result == CLogPrinter::EResult::OpenFailed ? printer.OpenError() : 0);
 }
 
 } // namespace
@@ -106,7 +116,7 @@ int CPrintCommand::Run(const QStringList& arguments)
     const CLogPrinter::EResult result = printer.PrintFile(m_strPath, m_bFollow);
     output.Flush();
     if (result != CLogPrinter::EResult::Printed) {
-        PrintError(ErrorTextId(result), m_strPath);
+        PrintError(result, printer, m_strPath);
         return Error;
     }
     while (m_bFollow && !g_bStop && output.State() == CPrintOutput::EState::Open) {
@@ -116,7 +126,7 @@ int CPrintCommand::Run(const QStringList& arguments)
         const CLogPrinter::EResult appended = printer.PrintAppended();
         output.Flush();
         if (appended != CLogPrinter::EResult::Printed)
-            PrintError(ErrorTextId(appended), m_strPath);
+            PrintError(appended, printer, m_strPath);
         // A file that cannot be opened again may come back; the others end the run.
         if (appended == CLogPrinter::EResult::TooManyLines || appended == CLogPrinter::EResult::KeptChanging)
             return Error;

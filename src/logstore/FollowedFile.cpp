@@ -20,9 +20,10 @@ CFollowedFile::~CFollowedFile() = default;
 
 bool CFollowedFile::Open(const QString& strPath)
 {
-    std::unique_ptr<CLogFile> pFile = CLogFile::Open(strPath);
+    std::unique_ptr<CLogFile> pFile = CLogFile::Open(strPath, &m_nOpenError);
     if (!pFile)
         return false;
+    m_nOpenError = 0;
     Close();
     m_pFile = std::move(pFile);
     m_strPath = strPath;

@@ -32,6 +32,9 @@ public:
     bool Open(const QString& strPath);
     void Close();
     bool IsOpen() const { return m_pFile != nullptr; }
+    // Why the last Open failed, as CLogFile::Open tells it; 0 after one
+    // that did not.
+    int OpenError() const { return m_nOpenError; }
     // The path last opened, kept once closed, to open it again.
     const QString& Path() const { return m_strPath; }
     // The open file, null when closed.
@@ -65,6 +68,7 @@ private:
     QString m_strPath;
     qint64 m_nOffset = 0;
     qint64 m_nSize = 0;
+    int m_nOpenError = 0;
     QByteArray m_readBuf;  // one reused block buffer for every read
     // The last bytes read, compared at each pass to notice a file
     // rewritten in place.

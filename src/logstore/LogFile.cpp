@@ -121,21 +121,30 @@ QString CLogFile::AbsoluteName(const QString& strName)
 #endif
 }
 
-std::unique_ptr<CLogFile> CLogFile::Open(const QString& strPath)
+std::unique_ptr<CLogFile> CLogFile::Open(const QString& strPath, int* pnError)
 {
-    if (strPath.isEmpty())
+    const auto fail = [pnError](int nError) {
+        if (pnError)
+            *pnError = nError;
         return nullptr;
+    };
+    if (strPath.isEmpty())
+        return fail(ENOENT);
     std::unique_ptr<CLogFile> file(new CLogFile);
 #ifdef Q_OS_UNIX
     struct stat info;
-    if (!StatPath(strPath, info) || !S_ISREG(info.st_mode))
-        return nullptr;
+    if (!StatPath(strPath, info))
+        return fail(errno);
+    if (S_ISDIR(info.st_mode))
+        return fail(EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return fail(kNotRegularFile);
     const int nHandle = ::open(NativeName(strPath).constData(), O_RDONLY | O_CLOEXEC);
     if (nHandle < 0)
-        return nullptr;
+        return fail(errno);
     if (!file->m_file.open(nHandle, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(nHandle);
-        return nullptr;
+        return fail(EIO);
     }
     if (::fstat(nHandle, &info) == 0) {
         file->m_nDevice = quint64(info.st_dev);
@@ -143,10 +152,10 @@ std::unique_ptr<CLogFile> CLogFile::Open(const QString& strPath)
     }
 #else
     if (!QFileInfo(strPath).isFile())
-        return nullptr;
+        return fail(QFileInfo::exists(strPath) ? kNotRegularFile : ENOENT);
     file->m_file.setFileName(strPath);
     if (!file->m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return nullptr;
+        return fail(EACCES);
 #endif
     return file;
 }

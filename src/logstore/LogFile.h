@@ -16,9 +16,14 @@
 class CLogFile
 {
 public:
-    // Null when the path names no readable regular file; a FIFO or a device
-    // is refused before it is opened, since opening or reading it may block.
-    static std::unique_ptr<CLogFile> Open(const QString& strPath);
+    // Why a path could not be opened when it names something other than a
+    // regular file; otherwise the system's errno.
+    static constexpr int kNotRegularFile = -1;
+
+    // Null when the path names no readable regular file, *pnError then
+    // telling why; a FIFO or a device is refused before it is opened, since
+    // opening or reading it may block.
+    static std::unique_ptr<CLogFile> Open(const QString& strPath, int* pnError = nullptr);
 
     // Another handle on this open file, read apart from this one: for a
     // reader on another thread. Null when the system refuses one.

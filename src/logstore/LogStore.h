@@ -100,6 +100,8 @@ public:
     // Drops the file and every line.
     void Close();
     bool IsOpen() const { return m_file.IsOpen(); }
+    // Why the last OpenFile failed, as CLogFile::Open tells it.
+    int OpenError() const { return m_file.OpenError(); }
     // The path last opened, kept once closed, to open it again.
     const QString& Path() const { return m_file.Path(); }
     // The open file (null when none), for what only reads it.

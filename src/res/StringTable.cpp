@@ -1,6 +1,10 @@
 #include "res/StringTable.h"
 
+#include "logstore/LogFile.h"
+
 #include <QHash>
+
+#include <cstring>
 
 namespace StringTable {
 
@@ -49,6 +53,7 @@ const QHash<int, QString>& Table()
         {138, QStringLiteral("Copier l'entrée")},
         {139, QStringLiteral("Suivi arrêté — %1 nouvelle ligne")},
         {140, QStringLiteral("Suivi arrêté — %1 nouvelles lignes")},
+        {141, QStringLiteral("Ce n'est pas un fichier ordinaire")},
     };
     return table;
 }
@@ -58,6 +63,15 @@ const QHash<int, QString>& Table()
 QString Load(int id)
 {
     return Table().value(id);
+}
+
+QString Reason(int nError)
+{
+    if (nError == 0)
+        return {};
+    if (nError == CLogFile::kNotRegularFile)
+        return Load(IDS_NOT_REGULAR_FILE);
+    return QString::fromLocal8Bit(std::strerror(nError));
 }
 
 } // namespace StringTable

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Every text the program shows, keyed by its fixed number (101 to 140).
+// Every text the program shows, keyed by its fixed number (101 to 141).
 namespace StringTable {
 
 enum Id {
@@ -23,11 +23,16 @@ enum Id {
     IDS_COPY_ENTRY = 138,
     IDS_NEW_LINE = 139,
     IDS_NEW_LINES = 140,
+    IDS_NOT_REGULAR_FILE = 141,
     IDS_FIRST = IDS_ABOUTBOX,
-    IDS_LAST = 140,
+    IDS_LAST = 141,
 };
 
 // The text of string `id`, or an empty string for an unknown number.
 QString Load(int id);
+
+// Why a file could not be opened, from CLogFile::Open's error: the
+// system's words for an errno. Empty for 0.
+QString Reason(int nError);
 
 } // namespace StringTable

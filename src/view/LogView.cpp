@@ -82,7 +82,7 @@ bool CLogView::Load(const QString& strPath, bool bFollowEmpty)
 {
     m_host.ResetControls(false);
     if (!m_store.OpenFile(strPath)) {
-        ShowError(StringTable::IDS_OPEN_FAILED);
+        ShowFileError(StringTable::IDS_OPEN_FAILED, strPath, m_store.OpenError());
         return false;
     }
     m_bFollowEmpty = bFollowEmpty;
@@ -144,7 +144,10 @@ void CLogView::FinishLoad()
         return;
     }
     // The host is in the no-file state since the load began.
-    ShowError(nError != 0 ? nError : int(StringTable::IDS_BAD_FORMAT));
+    if (nError == StringTable::IDS_OPEN_FAILED)
+        ShowFileError(nError, m_store.Path(), m_store.OpenError());
+    else
+        ShowFileError(nError != 0 ? nError : int(StringTable::IDS_BAD_FORMAT), m_store.Path());
 }
 
 void CLogView::CancelLoad()
@@ -239,7 +242,7 @@ void CLogView::OnTimer()
     ForgetFile();
     Repaint();
     if (status.eKind == CLogStore::SReadStatus::EKind::TooManyLines) {
-        ShowError(StringTable::IDS_TOO_MANY_LINES);
+        ShowFileError(StringTable::IDS_TOO_MANY_LINES, m_store.Path());
         m_host.ResetControls(false);
         return;
     }
@@ -253,7 +256,12 @@ void CLogView::OnTimer()
     Load(m_store.Path(), true);
 }
 
-void CLogView::ShowError(int nTextId)
+// The text as it always read, then the file and, when the system said
+// one, its reason.
+void CLogView::ShowFileError(int nTextId, const QString& strPath, int nError)
 {
-    m_prompter.ShowError(this, StringTable::Load(nTextId), StringTable::Load(StringTable::IDS_ERROR_CAPTION));
+    QString strText = StringTable::Load(nTextId) + u'\n' + CLogFile::DisplayName(strPath);
+    if (nError != 0)
+        strText += QStringLiteral(" : ") + StringTable::Reason(nError);
+    m_prompter.ShowError(this, strText, StringTable::Load(StringTable::IDS_ERROR_CAPTION));
 }

@@ -213,7 +213,7 @@ private:
     // waits for the user.
     std::unique_lock<std::recursive_mutex> LockUnlessMenu(const QEvent* pEvent);
     void OnScrollBarAction(Qt::Orientation orientation, int nAction);
-    void ShowError(int nTextId);
+    void ShowFileError(int nTextId, const QString& strPath, int nError = 0);
 
     CLogViewHost& m_host;
     CPrompter& m_prompter;
