@@ -93,6 +93,8 @@ private slots:
     void readsPastFourGiB();
     void changesDuringTheFirstRead_data();
     void changesDuringTheFirstRead();
+    void generatedFileReadOnce_data();
+    void generatedFileReadOnce();
 
 private:
     CTestFiles m_files;
@@ -448,6 +450,31 @@ void TestLogReading::changesDuringTheFirstRead()
     m_files.Append(strPath, written);
     QCOMPARE(store.ReadAvailable().eKind, CLogStore::SReadStatus::EKind::Read);
     VERIFY_AS_REFERENCE(store, BuildReferenceLog(now + written));
+}
+
+void TestLogReading::generatedFileReadOnce_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("figures that change at each read") << QStringLiteral("/proc/self/sched");
+    QTest::newRow("memory figures") << QStringLiteral("/proc/meminfo");
+}
+
+// procfs files say they are empty and make their text anew at each read:
+// what the whole read found is kept, never taken for a reset.
+void TestLogReading::generatedFileReadOnce()
+{
+    QFETCH(QString, path);
+    if (CLogFile::SizeAtPath(path) != 0)
+        QSKIP("no procfs");
+    CLogStore store(DefaultEntryRule());
+    QVERIFY(store.OpenFile(path));
+    QCOMPARE(store.ReadWhole(), CLogStore::EWholeRead::Read);
+    const int nLines = store.LineCount();
+    QVERIFY(nLines > 0);
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(store.ReadAvailable().eKind, CLogStore::SReadStatus::EKind::Unchanged);
+    QVERIFY(store.IsOpen());
+    QCOMPARE(store.LineCount(), nLines);
 }
 
 QTEST_GUILESS_MAIN(TestLogReading)

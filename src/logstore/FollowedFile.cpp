@@ -35,12 +35,13 @@ void CFollowedFile::Close()
     m_pFile.reset();
     m_nOffset = 0;
     m_nSize = 0;
+    m_bGenerated = false;
     m_tailSample.clear();
 }
 
 CFollowedFile::EPass CFollowedFile::ReadPass(const Feeder& feed)
 {
-    if (!m_pFile)
+    if (!m_pFile || m_bGenerated)
         return EPass::Unchanged;
     // While the path names no file (being rotated), keep what was read.
     const qint64 nSize = CLogFile::SizeAtPath(m_strPath);
@@ -78,6 +79,8 @@ CFollowedFile::EPass CFollowedFile::ReadPass(const Feeder& feed)
         Close();
         return EPass::Reset;
     }
+    // Still empty by its size once read: not a file written meanwhile.
+    m_bGenerated = bRead && m_nSize == 0 && CLogFile::SizeAtPath(m_strPath) == 0;
     return bRead ? EPass::Read : EPass::Unchanged;
 }
 

@@ -45,7 +45,7 @@ public:
     qint64 Size() const { return m_nSize; }
     // procfs and the like: the size says empty, reading gives text. Such a
     // file gives other text at each read: it is read once, not followed.
-    bool IsGenerated() const { return m_nSize == 0 && m_nOffset > 0; }
+    bool IsGenerated() const { return m_bGenerated; }
 
     // Takes the bytes read at Offset(); returns how many it used, 0 to end
     // the pass (it wants no more, or cannot use them before more come).
@@ -53,7 +53,8 @@ public:
     enum class EPass { Unchanged, Read, Reset };
     // Reads what the file holds beyond Offset(), up to one pass's worth, into
     // feed, once the path was checked: Reset (the file then closed) when the
-    // text read so far is no longer there.
+    // text read so far is no longer there. A generated file, once read, is
+    // Unchanged.
     EPass ReadPass(const Feeder& feed);
     // From now on the file reads as if it ended with lineEnd at Offset(),
     // which moves past it: the line end a finished file's last line lacks.
@@ -68,6 +69,7 @@ private:
     QString m_strPath;
     qint64 m_nOffset = 0;
     qint64 m_nSize = 0;
+    bool m_bGenerated = false;
     int m_nOpenError = 0;
     QByteArray m_readBuf;  // one reused block buffer for every read
     // The last bytes read, compared at each pass to notice a file
