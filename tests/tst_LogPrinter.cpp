@@ -150,6 +150,7 @@ private slots:
     void followWithWriter_data();
     void followWithWriter();
     void followAcrossRotation();
+    void followRenamesFasterThanThePoll();
     void followWaitsForTheFirstLine_data();
     void followWaitsForTheFirstLine();
     void reopenFailureSaidOnce();
@@ -472,6 +473,40 @@ void TestLogPrinter::followAcrossRotation()
     QVERIFY(process.waitForFinished(5000));
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(printer.Out(), expected);
+}
+
+// Rotations by rename about 50 ms apart: each file holds the path for less
+// than the 100 ms poll, so only a reader woken by the change itself opens
+// every one before the next rename takes it away. Every line of every file
+// is printed, in order.
+void TestLogPrinter::followRenamesFasterThanThePoll()
+{
+    const auto line = [](int n) { return "2021-03-14 line " + QByteArray::number(n) + '\n'; };
+    const QString strPath = m_files.Write(QStringLiteral("fast.log"), line(0));
+    SFollowingPrinter printer({strPath});
+    QProcess& process = printer.process;
+    QVERIFY(process.waitForStarted());
+    QTRY_COMPARE(printer.Out(), line(0));
+
+    constexpr int kFiles = 8;
+    constexpr int kLinesPerFile = 3;
+    const QString script = QStringLiteral(
+        "n=1; f=1; while [ $f -le %1 ]; do "
+        "sleep 0.05; mv \"$1\" \"$1.1\"; "
+        "j=0; while [ $j -lt %2 ]; do printf '2021-03-14 line %d\\n' $n >> \"$1\"; n=$((n+1)); j=$((j+1)); done; "
+        "f=$((f+1)); done").arg(kFiles).arg(kLinesPerFile);
+    QProcess writer;
+    writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), strPath});
+    QVERIFY(writer.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(writer.state(), QProcess::NotRunning, 30000);
+    QCOMPARE(writer.exitCode(), 0);
+    QByteArray expected;
+    for (int n = 0; n <= kFiles * kLinesPerFile; ++n)
+        expected += line(n);
+    QTRY_COMPARE(printer.Out(), expected);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), 0);
 }
 
 void TestLogPrinter::followWaitsForTheFirstLine_data()
