@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <cstdio>
@@ -475,10 +476,10 @@ void TestLogPrinter::followAcrossRotation()
     QCOMPARE(printer.Out(), expected);
 }
 
-// Rotations by rename about 50 ms apart: each file holds the path for less
-// than the 100 ms poll, so only a reader woken by the change itself opens
-// every one before the next rename takes it away. Every line of every file
-// is printed, in order.
+// Rotations by rename about 30 ms apart: each file holds the path for a
+// third of the 100 ms poll, so only a reader woken by the change itself
+// opens every one before the next rename takes it away. Every line of every
+// file is printed, in order.
 void TestLogPrinter::followRenamesFasterThanThePoll()
 {
     const auto line = [](int n) { return "2021-03-14 line " + QByteArray::number(n) + '\n'; };
@@ -488,21 +489,18 @@ void TestLogPrinter::followRenamesFasterThanThePoll()
     QVERIFY(process.waitForStarted());
     QTRY_COMPARE(printer.Out(), line(0));
 
-    constexpr int kFiles = 8;
+    constexpr int kFiles = 10;
     constexpr int kLinesPerFile = 3;
-    const QString script = QStringLiteral(
-        "n=1; f=1; while [ $f -le %1 ]; do "
-        "sleep 0.05; mv \"$1\" \"$1.1\"; "
-        "j=0; while [ $j -lt %2 ]; do printf '2021-03-14 line %d\\n' $n >> \"$1\"; n=$((n+1)); j=$((j+1)); done; "
-        "f=$((f+1)); done").arg(kFiles).arg(kLinesPerFile);
-    QProcess writer;
-    writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), strPath});
-    QVERIFY(writer.waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(writer.state(), QProcess::NotRunning, 30000);
-    QCOMPARE(writer.exitCode(), 0);
-    QByteArray expected;
-    for (int n = 0; n <= kFiles * kLinesPerFile; ++n)
-        expected += line(n);
+    QByteArray expected = line(0);
+    for (int nFile = 1, n = 1; nFile < kFiles; ++nFile) {
+        QThread::msleep(30);  // the writer's pace, not a wait for the printer
+        QVERIFY(QFile::rename(strPath, strPath + u'.' + QString::number(nFile)));
+        QByteArray lines;
+        for (int j = 0; j < kLinesPerFile; ++j)
+            lines += line(n++);
+        m_files.Write(QStringLiteral("fast.log"), lines);
+        expected += lines;
+    }
     QTRY_COMPARE(printer.Out(), expected);
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(5000));
