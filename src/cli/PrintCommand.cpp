@@ -79,14 +79,15 @@ int ErrorTextId(CLogPrinter::EResult result)
     return 0;
 }
 
-// One poll. Woken by a change (bDrain), it polls on while that reads, so
-// that a file about to be truncated or renamed away is read to its end
-// before its writer goes further.
-CLogPrinter::EResult Poll(CLogPrinter& printer, const CPrintOutput& output, bool bDrain)
+// One poll, its lines handed to the output. Woken by a change (bDrain), it
+// polls on while that reads, so that a file about to be truncated or
+// renamed away is read to its end before its writer goes further.
+CLogPrinter::EResult Poll(CLogPrinter& printer, CPrintOutput& output, bool bDrain)
 {
     for (;;) {
         const qint64 nOffset = printer.ReadOffset();
         const CLogPrinter::EResult result = printer.PrintAppended();
+        output.Flush();
         if (!bDrain || result != CLogPrinter::EResult::Printed || printer.ReadOffset() == nOffset || g_bStop
             || output.State() != CPrintOutput::EState::Open)
             return result;
@@ -132,7 +133,6 @@ int CPrintCommand::Run(const QStringList& arguments)
         if (g_bStop)
             break;
         const CLogPrinter::EResult appended = Poll(printer, output, bChanged);
-        output.Flush();
         if (appended != CLogPrinter::EResult::Printed)
             PrintError(ErrorTextId(appended), m_strPath);
         // A file that cannot be opened again may come back; the others end the run.
