@@ -119,9 +119,9 @@ int CPrintCommand::Run(const QStringList& arguments)
     CLogPrinter printer(output, m_strFilter, m_nPos, m_bLineNumbers, g_bStop);
     printer.SetMaxLines(m_nMaxLines);
     // Armed before the first read, so that no change after it goes unseen.
-    CChangeWatch watch;
+    std::optional<CChangeWatch> watch;
     if (m_bFollow)
-        watch.Watch(m_strPath);
+        watch.emplace().Watch(m_strPath);
     const CLogPrinter::EResult result = printer.PrintFile(m_strPath, m_bFollow);
     output.Flush();
     if (result != CLogPrinter::EResult::Printed) {
@@ -129,7 +129,7 @@ int CPrintCommand::Run(const QStringList& arguments)
         return Error;
     }
     while (m_bFollow && !g_bStop && output.State() == CPrintOutput::EState::Open) {
-        const bool bChanged = watch.WaitForChange(kPollPeriodMs);
+        const bool bChanged = watch->WaitForChange(kPollPeriodMs);
         if (g_bStop)
             break;
         const CLogPrinter::EResult appended = Poll(printer, output, bChanged);

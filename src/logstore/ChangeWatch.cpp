@@ -41,12 +41,12 @@ CChangeWatch::~CChangeWatch()
 
 void CChangeWatch::Watch(const QString& strPath)
 {
-    m_path = CLogFile::NativeName(strPath);
-    const qsizetype nSlash = m_path.lastIndexOf('/');
-    m_name = m_path.mid(nSlash + 1);
 #ifdef Q_OS_LINUX
     if (m_nFd < 0)
         return;
+    m_path = CLogFile::NativeName(strPath);
+    const qsizetype nSlash = m_path.lastIndexOf('/');
+    m_name = m_path.mid(nSlash + 1);
     for (const int nWatch : {m_nFolderWatch, m_nFileWatch})
         if (nWatch >= 0)
             inotify_rm_watch(m_nFd, nWatch);
@@ -54,6 +54,8 @@ void CChangeWatch::Watch(const QString& strPath)
     const QByteArray folder = nSlash < 0 ? QByteArray(".") : nSlash == 0 ? QByteArray("/") : m_path.left(nSlash);
     m_nFolderWatch = inotify_add_watch(m_nFd, folder.constData(), kFolderEvents);
     WatchFile();
+#else
+    Q_UNUSED(strPath);
 #endif
 }
 
