@@ -327,7 +327,7 @@ void TestLogFollow::tooManyLines()
     }
     QCOMPARE(fixture.prompter.m_asked.size(), 1);
     QCOMPARE(fixture.prompter.m_asked[0].strKind, QStringLiteral("error"));
-    QCOMPARE(fixture.prompter.m_asked[0].strText, QStringLiteral("Fichier trop grand : plus de 2 147 483 647 lignes"));
+    QCOMPARE(fixture.prompter.m_asked[0].strText, "Fichier trop grand : plus de 2 147 483 647 lignes\n" + strPath);
     QCOMPARE(fixture.host.m_resets, following ? QList<bool>({false, false}) : QList<bool>{false});
     QVERIFY(!view.Store().IsOpen());
     QCOMPARE(view.Store().LineCount(), 0);

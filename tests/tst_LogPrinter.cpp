@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <cerrno>
@@ -158,6 +159,7 @@ private slots:
     void followWithWriter_data();
     void followWithWriter();
     void followAcrossRotation();
+    void followRenamesFasterThanThePoll();
     void followWaitsForTheFirstLine_data();
     void followWaitsForTheFirstLine();
     void reopenFailureSaidOnce();
@@ -480,6 +482,37 @@ void TestLogPrinter::followAcrossRotation()
     QVERIFY(process.waitForFinished(5000));
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(printer.Out(), expected);
+}
+
+// Rotations by rename about 30 ms apart: each file holds the path for a
+// third of the 100 ms poll, so only a reader woken by the change itself
+// opens every one before the next rename takes it away. Every line of every
+// file is printed, in order.
+void TestLogPrinter::followRenamesFasterThanThePoll()
+{
+    const auto line = [](int n) { return "2021-03-14 line " + QByteArray::number(n) + '\n'; };
+    const QString strPath = m_files.Write(QStringLiteral("fast.log"), line(0));
+    SFollowingPrinter printer({strPath});
+    QProcess& process = printer.process;
+    QVERIFY(process.waitForStarted());
+    QTRY_COMPARE(printer.Out(), line(0));
+
+    constexpr int kFiles = 10;
+    constexpr int kLinesPerFile = 3;
+    QByteArray expected = line(0);
+    for (int nFile = 1, n = 1; nFile < kFiles; ++nFile) {
+        QThread::msleep(30);  // the writer's pace, not a wait for the printer
+        QVERIFY(QFile::rename(strPath, strPath + u'.' + QString::number(nFile)));
+        QByteArray lines;
+        for (int j = 0; j < kLinesPerFile; ++j)
+            lines += line(n++);
+        m_files.Write(QStringLiteral("fast.log"), lines);
+        expected += lines;
+    }
+    QTRY_COMPARE(printer.Out(), expected);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), 0);
 }
 
 void TestLogPrinter::followWaitsForTheFirstLine_data()

@@ -2,6 +2,7 @@
 
 #include "cli/LogPrinter.h"
 #include "cli/PrintOutput.h"
+#include "logstore/ChangeWatch.h"
 #include "logstore/LogFile.h"
 #include "res/StringTable.h"
 #include "search/SearchText.h"
@@ -10,16 +11,15 @@
 #include <QCoreApplication>
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <thread>
 
 namespace {
 
-constexpr auto kPollPeriod = std::chrono::milliseconds(100);
+// The longest wait between two polls: a change at the path wakes sooner.
+constexpr int kPollPeriodMs = 100;
 
 const QString kPrint = QStringLiteral("print");
 const QString kFilter = QStringLiteral("filter");
@@ -89,6 +89,21 @@ void PrintError(CLogPrinter::EResult result, const CLogPrinter& printer, const Q
     PrintError(ErrorTextId(result), strPath, result == CLogPrinter::EResult::OpenFailed ? printer.OpenError() : 0);
 }
 
+// One poll, its lines handed to the output. Woken by a change (bDrain), it
+// polls on while that reads, so that a file about to be truncated or
+// renamed away is read to its end before its writer goes further.
+CLogPrinter::EResult Poll(CLogPrinter& printer, CPrintOutput& output, bool bDrain)
+{
+    for (;;) {
+        const qint64 nOffset = printer.ReadOffset();
+        const CLogPrinter::EResult result = printer.PrintAppended();
+        output.Flush();
+        if (!bDrain || result != CLogPrinter::EResult::Printed || printer.ReadOffset() == nOffset || g_bStop
+            || output.State() != CPrintOutput::EState::Open)
+            return result;
+    }
+}
+
 } // namespace
 
 bool CPrintCommand::IsRequested(int argc, char** argv)
@@ -113,6 +128,10 @@ int CPrintCommand::Run(const QStringList& arguments)
     CPrintOutput output(stdout);
     CLogPrinter printer(output, m_strFilter, m_nPos, m_bLineNumbers, g_bStop);
     printer.SetMaxLines(m_nMaxLines);
+    // Armed before the first read, so that no change after it goes unseen.
+    std::optional<CChangeWatch> watch;
+    if (m_bFollow)
+        watch.emplace().Watch(m_strPath);
     const CLogPrinter::EResult result = printer.PrintFile(m_strPath, m_bFollow);
     output.Flush();
     if (result != CLogPrinter::EResult::Printed) {
@@ -120,11 +139,10 @@ int CPrintCommand::Run(const QStringList& arguments)
         return Error;
     }
     while (m_bFollow && !g_bStop && output.State() == CPrintOutput::EState::Open) {
-        std::this_thread::sleep_for(kPollPeriod);
+        const bool bChanged = watch->WaitForChange(kPollPeriodMs);
         if (g_bStop)
             break;
-        const CLogPrinter::EResult appended = printer.PrintAppended();
-        output.Flush();
+        const CLogPrinter::EResult appended = Poll(printer, output, bChanged);
         if (appended != CLogPrinter::EResult::Printed)
             PrintError(appended, printer, m_strPath);
         // A file that cannot be opened again may come back; the others end the run.
@@ -158,7 +176,8 @@ std::optional<int> CPrintCommand::ReadOptions(QCommandLineParser& parser, const 
                       QStringLiteral("N")});
     parser.addOption({kLineNumbers, QStringLiteral("Put each line's number in the file, and a TAB, before it.")});
     parser.addOption({kFollow,
-                      QStringLiteral("Keep printing the lines appended to FILE, every 100 ms, until interrupted; "
+                      QStringLiteral("Keep printing the lines appended to FILE as they come (at least every 100 ms), "
+                                     "until interrupted; "
                                      "a file truncated or replaced is read again from its start.")});
     parser.addOption({{QStringLiteral("h"), kHelp}, QStringLiteral("Show this help.")});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Log file to print."));

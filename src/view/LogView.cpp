@@ -64,6 +64,10 @@ CLogView::CLogView(CLogViewHost& host, CPrompter& prompter, QWidget* pParent)
             [this](int nAction) { OnScrollBarAction(Qt::Vertical, nAction); });
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
             [this](int nAction) { OnScrollBarAction(Qt::Horizontal, nAction); });
+    if (m_changeWatch.Descriptor() >= 0) {
+        m_pChangeNotifier = std::make_unique<QSocketNotifier>(m_changeWatch.Descriptor(), QSocketNotifier::Read);
+        connect(m_pChangeNotifier.get(), &QSocketNotifier::activated, this, [this] { OnFileChanged(); });
+    }
 }
 
 CLogView::~CLogView()
@@ -86,6 +90,7 @@ bool CLogView::Load(const QString& strPath, bool bFollowEmpty)
         return false;
     }
     m_bFollowEmpty = bFollowEmpty;
+    m_changeWatch.Watch(strPath);
     m_pLoader = std::make_unique<CStoreLoader>(m_store, m_storeLock);
     m_loadTimer.start(kLoadTickMs, this);
     ShowLoadProgress();
@@ -214,8 +219,8 @@ void CLogView::timerEvent(QTimerEvent* pEvent)
 {
     if (pEvent->timerId() == m_loadTimer.timerId())
         OnLoadTick();
-    else if (pEvent->timerId() == m_followTimer.timerId())
-        OnTimer();
+    else if (pEvent->timerId() == m_followTimer.timerId() || pEvent->timerId() == m_wakeTimer.timerId())
+        FollowTick();
     else
         QAbstractScrollArea::timerEvent(pEvent);
 }
@@ -254,6 +259,30 @@ void CLogView::OnTimer()
     }
     // Emptied by copytruncate, the file gets its lines back soon.
     Load(m_store.Path(), true);
+}
+
+void CLogView::FollowTick()
+{
+    m_wakeTimer.stop();
+    // Not while a load or a scan runs: they stopped the follow timer.
+    if (!m_followTimer.isActive())
+        return;
+    m_sinceFollowTick.start();
+    OnTimer();
+}
+
+// A change at the file's path: a follow tick at once, or once kWakeGapMs
+// passed since the last one, so that a writer at full speed still leaves
+// the window time to answer.
+void CLogView::OnFileChanged()
+{
+    if (!m_changeWatch.TakeChanges() || m_wakeTimer.isActive())
+        return;
+    const qint64 nSinceMs = m_sinceFollowTick.isValid() ? m_sinceFollowTick.elapsed() : kWakeGapMs;
+    if (nSinceMs >= kWakeGapMs)
+        FollowTick();
+    else
+        m_wakeTimer.start(int(kWakeGapMs - nSinceMs), this);
 }
 
 // The text as it always read, then the file and, when the system said

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logstore/ChangeWatch.h"
 #include "logstore/LogStore.h"
 #include "logstore/StoreLoader.h"
 #include "search/FilteredRows.h"
@@ -10,7 +11,9 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QFont>
+#include <QSocketNotifier>
 
 #include <functional>
 #include <memory>
@@ -31,6 +34,9 @@ class CLogView : public QAbstractScrollArea
 public:
     static constexpr int kFollowPeriodMs = 100;
     static constexpr int kLoadTickMs = 50;
+    // Follow ticks that a change at the file's path brings early are at
+    // least this far apart.
+    static constexpr int kWakeGapMs = 10;
 
     CLogView(CLogViewHost& host, CPrompter& prompter, QWidget* pParent = nullptr);
     ~CLogView() override;
@@ -214,6 +220,9 @@ private:
     std::unique_lock<std::recursive_mutex> LockUnlessMenu(const QEvent* pEvent);
     void OnScrollBarAction(Qt::Orientation orientation, int nAction);
     void ShowFileError(int nTextId, const QString& strPath, int nError = 0);
+    // A follow tick, from the timer or brought early by a change.
+    void FollowTick();
+    void OnFileChanged();
 
     CLogViewHost& m_host;
     CPrompter& m_prompter;
@@ -226,4 +235,9 @@ private:
     int m_nUnseenRows = 0;
     QBasicTimer m_loadTimer;
     CScanRunner m_scanRunner{m_host};
+    // Notices of changes at the file's path, which wake follow ticks early.
+    CChangeWatch m_changeWatch;
+    std::unique_ptr<QSocketNotifier> m_pChangeNotifier;
+    QBasicTimer m_wakeTimer;
+    QElapsedTimer m_sinceFollowTick;
 };
