@@ -18,9 +18,7 @@ rm -f build-package/tarnwell_*.deb
 
 deb=$(ls build-package/tarnwell_*.deb)
 dpkg-deb --info "$deb"
-# Any warning or error fails the build; informational tags are shown too.
-# One is known and left: binary-has-unneeded-section .comment, the
-# compiler's version strings, which cpack's strip keeps where Debian's
-# dh_strip would remove them; they change nothing when the program runs.
+# Any warning or error fails the build; informational tags are shown too, so
+# that a new one is seen.
 lintian --display-info --info --fail-on warning "$deb"
 echo "Built $deb"
