@@ -8,7 +8,8 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
   xvfb xauth imagemagick xdotool x11-utils python3-xlib xclip
   fonts-dejavu-core
-  dpkg-dev file desktop-file-utils
+  dpkg-dev file desktop-file-utils librsvg2-bin
+  lintian appstream bash-completion zsh
   "$@"
 )
 

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Checks the Debian package that cpack made in DIR: its name, its fields, a
 # Depends computed from the binary's libraries, exactly the installed files,
-# the program's version, a manual page telling of every option, and a desktop
-# entry that desktop-file-validate passes without a remark.
-# Usage: check-package.sh DIR VERSION
+# no maintainer script, the program's version, a manual page telling of every
+# option, a desktop entry that desktop-file-validate passes without a remark,
+# the licence of SOURCE/LICENSE in a machine-readable copyright file, a
+# changelog of the version, the icon's sizes, shell completions offering the
+# options of the help, AppStream metainfo that appstreamcli passes, and
+# lintian without a warning or error.
+# Usage: check-package.sh DIR VERSION SOURCE
 set -euo pipefail
-dir=$1 version=$2
+dir=$1 version=$2 source=$3
 deb=$dir/tarnwell_${version}_$(dpkg --print-architecture).deb
 status=0
 fail() {
@@ -39,12 +43,28 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
 done
 has_dependency libqt6svg6 0 || fail "Depends lacks libqt6svg6: $depends"
 
-expected_files='./usr/bin/tarnwell
+icon_sizes='16 24 32 48 64 128 256'
+expected_files=$(
+  sort <<END
+./usr/bin/tarnwell
 ./usr/share/applications/tarnwell.desktop
+./usr/share/bash-completion/completions/tarnwell
+./usr/share/doc/tarnwell/changelog.gz
+./usr/share/doc/tarnwell/copyright
 ./usr/share/icons/hicolor/scalable/apps/tarnwell.svg
-./usr/share/man/man1/tarnwell.1.gz'
+$(for size in $icon_sizes; do echo "./usr/share/icons/hicolor/${size}x$size/apps/tarnwell.png"; done)
+./usr/share/man/man1/tarnwell.1.gz
+./usr/share/metainfo/io.github.tarnwell.Tarnwell.metainfo.xml
+./usr/share/zsh/vendor-completions/_tarnwell
+END
+)
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
 [ "$files" = "$expected_files" ] || fail "the package holds:"$'\n'"$files"
+
+# The icon cache is refreshed by the hicolor theme's trigger on
+# /usr/share/icons: the package needs no script of its own.
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed -n 's|^\./||p' | grep . | sort | tr '\n' ' ')
+[ "$control" = "control md5sums " ] || fail "the control archive holds: $control"
 
 contents=$(mktemp -d)
 trap 'rm -rf "$contents"' EXIT
@@ -56,7 +76,12 @@ file "$program" | grep -q ', stripped' || fail "the binary is not stripped"
 # of every option that its help lists.
 [ "$("$program" --version)" = "tarnwell $version" ] || fail "--version says: $("$program" --version)"
 manual=$(gzip -dc "$contents/usr/share/man/man1/tarnwell.1.gz" | sed 's/\\-/-/g')
-for option in $({ "$program" --help; "$program" --print --help; } | grep -Eo -- '--[a-z-]+' | sort -u); do
+help_options() {
+  "$program" "$@" --help | grep -Eo -- '--[a-z-]+' | sort -u
+}
+viewer_options=$(help_options)
+print_options=$(help_options --print)
+for option in $viewer_options $print_options; do
   grep -qF -- "$option" <<<"$manual" || fail "the manual page lacks $option"
 done
 
@@ -64,5 +89,74 @@ desktop=$contents/usr/share/applications/tarnwell.desktop
 remarks=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed"
 [ -z "$remarks" ] || fail "desktop-file-validate: $remarks"
 grep -qx 'MimeType=text/x-log;' "$desktop" || fail "the desktop entry claims more than logs: $(grep MimeType "$desktop")"
+
+# The licence: LICENSE is MIT's, and the copyright file names it in Debian's
+# machine-readable format, with LICENSE's text.
+[ "$(head -1 "$source/LICENSE")" = "MIT License" ] || fail "LICENSE is not MIT's"
+copyright=$contents/usr/share/doc/tarnwell/copyright
+[ "$(head -1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] \
+  || fail "the copyright file is not in the machine-readable format"
+grep -qx 'Files: \*' "$copyright" && [ "$(grep -c '^License: MIT$' "$copyright")" = 2 ] \
+  || fail "the copyright file does not name MIT for every file, with its text"
+[ "$(awk 'BEGIN { RS = "" } /^License: MIT\n/' "$copyright" | sed '1d; s/^ //; s/^\.$//')" \
+  = "$(sed -n '/^Permission/,$p' "$source/LICENSE")" ] || fail "the copyright file's licence text is not LICENSE's"
+
+# The changelog is Debian's, its latest entry this version.
+changelog=$contents/changelog
+gzip -dc "$contents/usr/share/doc/tarnwell/changelog.gz" >"$changelog" || fail "changelog.gz does not gunzip"
+[ "$(dpkg-parsechangelog -l "$changelog" -S Version)" = "$version" ] \
+  || fail "the changelog's latest version is not $version: $(head -1 "$changelog")"
+grep -q '^  \* ' "$changelog" || fail "the changelog names no change"
+
+for size in $icon_sizes; do
+  png=$contents/usr/share/icons/hicolor/${size}x$size/apps/tarnwell.png
+  file -b "$png" | grep -q "^PNG image data, $size x $size," || fail "$png: $(file -b "$png")"
+done
+
+# The bash completion offers each option of the help, those of printing once
+# --print is given; nothing after --filter; logs where there are some, and
+# any file where there is none.
+bash_completion=$contents/usr/share/bash-completion/completions/tarnwell
+logs=$contents/logs
+mkdir "$logs" "$logs/old"
+complete_words() {
+  cd "$logs"
+  bash -c 'source /usr/share/bash-completion/bash_completion
+           source "$1"
+           shift
+           COMP_WORDS=("$@") COMP_CWORD=$(($# - 1)) COMP_LINE="$*" COMP_POINT=${#COMP_LINE}
+           _tarnwell
+           printf "%s\n" "${COMPREPLY[@]}" | sort' _ "$bash_completion" tarnwell "$@"
+}
+expect_completion() {
+  local expected=$1 actual
+  shift
+  actual=$(complete_words "$@")
+  [ "$actual" = "$expected" ] || fail "completing 'tarnwell $*' offers:"$'\n'"$actual"
+}
+expect_completion "$viewer_options" --
+expect_completion "$(grep -vx -- --print <<<"$print_options")" --print --
+expect_completion '' --print --filter ''
+touch "$logs/"{app.log,app.log.1,app.log.2.gz,notes.txt}
+expect_completion $'app.log\napp.log.1\napp.log.2.gz\nold' ''
+rm "$logs/"app.log*
+expect_completion $'notes.txt\nold' --print ''
+
+zsh_completion=$contents/usr/share/zsh/vendor-completions/_tarnwell
+[ "$(head -1 "$zsh_completion")" = '#compdef tarnwell' ] || fail "the zsh completion is not declared for tarnwell"
+zsh -n "$zsh_completion" || fail "the zsh completion does not parse"
+
+# The metainfo passes appstreamcli, lists this version's release and launches
+# the packaged desktop entry.
+metainfo=$contents/usr/share/metainfo/io.github.tarnwell.Tarnwell.metainfo.xml
+validation=$(appstreamcli validate --no-net "$metainfo") || fail "appstreamcli validate: $validation"
+grep -q "<release version=\"$version\" date=" "$metainfo" || fail "the metainfo lacks the release $version"
+launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+[ -f "$contents/usr/share/applications/$launchable" ] || fail "the metainfo launches '$launchable', which is not packaged"
+
+# lintian at its default level shows errors and warnings only, on standard
+# output; standard error has its own notices, such as running as root.
+remarks=$(lintian "$deb") || fail "lintian failed"
+[ -z "$remarks" ] || fail "lintian: $remarks"
 
 exit $status
