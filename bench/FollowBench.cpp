@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Follow ingest: a second process appends a realistic log, at full speed or
 // paced at a target rate, while the view ticks every 100 ms, reads and
 // repaints, with or without a filter on a word of the log. Prints the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LogGenerator.h"
 
 #include <QSaveFile>

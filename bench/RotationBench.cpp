@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rotation loss: a writer process appends numbered lines at a fixed rate
 // and rotates the log, while the program (--print --follow) and tail -F
 // follow the same path side by side. Prints, for each reader, the lines it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BenchLog.h"
 #include "logstore/LogStore.h"
 #include "res/DefaultEntryRule.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds tarnwell and the log generator in build/ (RelWithDebInfo) and runs
 # the responsiveness benchmark: the viewer in a private Xvfb, pinged while it
 # loads a generated log, filters it and follows a burst.

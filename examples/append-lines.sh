@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Keeps appending realistic lines to a log, so that Tarnwell has something to
 # follow: bash examples/append-lines.sh [FILE]. Without FILE it appends to a
 # fresh copy of sample.log in the temporary directory, so that the tracked

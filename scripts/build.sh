@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Configures DIR with Ninja in build type CONFIG, with any further CMake
 # options, and builds the TARGETs given after "--" (everything without them).
 # Usage: scripts/build.sh DIR CONFIG [CMAKE_OPTION...] [-- TARGET...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages needed to build, test and benchmark Tarnwell,
 # and any given as arguments, only those that are missing.
 set -euo pipefail

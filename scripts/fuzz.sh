@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the reading fuzzer with clang, libFuzzer and the address and
 # undefined-behaviour sanitizers in build-fuzz/, and runs it for SECONDS
 # (default 300) from the committed seeds. New inputs it finds go to

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Tarnwell in Release in build-package/ and makes its Debian package
 # there, build-package/tarnwell_<version>_<arch>.deb, then checks it with
 # lintian. Install it with: sudo apt-get install ./build-package/tarnwell_*.deb

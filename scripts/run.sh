@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Tarnwell in build/ and starts it, on FILE when given.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes the README's screenshot: the viewer on the sample log in a private
 # X server, with a search hit, a mark and the pointer over a row.
 # Writes docs/screenshot.png (or the path given).

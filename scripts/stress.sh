@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The long forms of the reliability tests, in build-rel/: a writer process
 # appending LINES lines (default 3 million) while the view follows, with
 # resets; then the odd files. Prints lines written, stored, lost and

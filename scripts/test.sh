@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds a normal and a sanitizer (address + undefined) configuration and
 # runs every test suite of both. scripts/tsan.sh runs the threaded suites
 # under the thread sanitizer. Exits non-zero on any failure.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the suites whose code shares the store between threads (loading,
 # filter and search scans, the dialog's commands and input around them, a
 # writer process against a following view) with the thread sanitizer and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DialogFixture.h"
 #include "app/DialogLayout.h"
 #include "app/DialogUnits.h"

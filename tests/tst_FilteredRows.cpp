@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FilterFixtures.h"
 #include "TestFiles.h"
 #include "logstore/LogStore.h"

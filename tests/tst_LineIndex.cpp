@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "logstore/Line.h"
 #include "logstore/LineIndex.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FakeHost.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"

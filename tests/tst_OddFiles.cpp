@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PrinterToFile.h"
 #include "ProcessMemory.h"
 #include "ReferenceLog.h"

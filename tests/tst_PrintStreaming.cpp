@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FilterFixtures.h"
 #include "PrinterToFile.h"
 #include "TestFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ReadingCheck.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ScriptedPrompter.h"
 #include "app/DialogUnits.h"
 #include "app/TarnwellApp.h"

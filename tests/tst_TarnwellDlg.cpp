@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DialogFixture.h"
 #include "app/DialogUnits.h"
 #include "logstore/LogFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DialogFixture.h"
 
 #include <QTest>

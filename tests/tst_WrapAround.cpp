@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/WrapAround.h"
 
 #include <QList>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The CPU time a process has used, sampled now and then, to tell when it
 has finished a piece of work: its threads then stay almost idle."""
 

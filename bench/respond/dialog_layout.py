@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Where the main window's controls are, in pixels: the dialog template
 gives them in dialog units, and the window's first size, the template's
 size in pixels, gives the units."""

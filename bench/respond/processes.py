@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Ending the processes the benchmark starts."""
 
 import subprocess

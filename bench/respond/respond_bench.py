@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """How long the viewer's window stops answering while it loads a big log,
 filters it on a common word, and follows a burst appended to it.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """How long a window stayed silent, from the pings sent to it and the times
 of their answers."""
 

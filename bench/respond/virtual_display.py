@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A private Xvfb server on a free display number, stopped on exit."""
 
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Pings a program's top-level X window with _NET_WM_PING, as a window
 manager does to tell a hung program from a busy one, and records when each
 ping was answered."""

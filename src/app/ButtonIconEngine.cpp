@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/ButtonIconEngine.h"
 
 #include "view/ViewColors.h"

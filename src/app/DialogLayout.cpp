@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/DialogLayout.h"
 
 #include "view/LogView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/EditLog.h"
 
 #include "search/SearchText.h"

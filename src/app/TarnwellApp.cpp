@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/TarnwellApp.h"
 
 #include "app/QtPrompter.h"

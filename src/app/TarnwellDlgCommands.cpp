@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/TarnwellDlg.h"
 
 #include "logstore/LogFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/TarnwellApp.h"
 #include "cli/PrintCommand.h"
 #include "logstore/LogFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/BlockSkimmer.h"
 
 #include "cli/LineFeeds.h"

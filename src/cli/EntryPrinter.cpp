@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/EntryPrinter.h"
 
 #include "cli/LinePrinter.h"

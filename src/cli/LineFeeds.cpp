@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/LineFeeds.h"
 
 #include "logstore/ByteMasks.h"

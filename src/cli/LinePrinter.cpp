@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/LinePrinter.h"
 
 #include "cli/PrintOutput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/PrintCommand.h"
 
 #include "cli/LogPrinter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/PrintOutput.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "logstore/BlockReader.h"
 
 #include "logstore/LogFile.h"

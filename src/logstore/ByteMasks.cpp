@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "logstore/ByteMasks.h"
 
 #include <cstring>

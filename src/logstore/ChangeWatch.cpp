@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "logstore/ChangeWatch.h"
 
 #include "logstore/LogFile.h"

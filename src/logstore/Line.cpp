@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "logstore/Line.h"
 
 CLine::CLine(const QString& strText, int nEntryStart, int nPosInEntry)

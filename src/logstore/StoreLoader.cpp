@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "logstore/StoreLoader.h"
 
 CStoreLoader::CStoreLoader(CLogStore& store, CPassLock& lock)

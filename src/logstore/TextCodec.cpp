@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "logstore/TextCodec.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "logstore/TextPieces.h"
 
 #include "logstore/LogFile.h"

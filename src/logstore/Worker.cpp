@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "logstore/Worker.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "res/DefaultEntryRule.h"
 
 #include "res/StringTable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "res/DialogTemplate.h"
 
 namespace DialogTemplate {

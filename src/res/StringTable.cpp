@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "res/StringTable.h"
 
 #include "logstore/LogFile.h"

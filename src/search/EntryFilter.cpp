@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/EntryFilter.h"
 
 #include "logstore/LogStore.h"

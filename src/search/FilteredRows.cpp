@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/FilteredRows.h"
 
 #include "logstore/LogStore.h"

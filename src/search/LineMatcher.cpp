@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/LineMatcher.h"
 
 #include "logstore/LogStore.h"

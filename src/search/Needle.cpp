@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/Needle.h"
 
 #include "logstore/ByteMasks.h"

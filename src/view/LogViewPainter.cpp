@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/LogViewPainter.h"
 
 #include "view/LogView.h"

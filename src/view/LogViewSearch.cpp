@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/LogView.h"
 
 #include "res/StringTable.h"

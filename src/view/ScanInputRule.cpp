@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/ScanInputRule.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/ScanRunner.h"
 
 #include "res/StringTable.h"

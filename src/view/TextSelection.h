@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The text selected in the selected row: columns m_nSelStartCol to

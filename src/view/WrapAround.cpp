@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/WrapAround.h"
 
 int FindWrappingAround(int nFrom, int nRows, bool bForward, const std::function<int(int, int)>& findBetween)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer as it shows under a dark desktop theme, for looking at its
 // colours under Xvfb, where no theme is installed: Fusion with a dark
 // palette, then the program as tarnwell runs it. Not installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DesktopSession.h"
 #include "TestFiles.h"
 #include "app/DialogUnits.h"

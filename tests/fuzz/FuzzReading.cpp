@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer entry over the reading path; scripts/fuzz.sh builds and runs it.
 
 #include "ReadingCheck.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the Debian package that cpack made in DIR: its name, its fields, a
 # Depends computed from the binary's libraries, exactly the installed files,
 # no maintainer script, the program's version, a manual page telling of every
@@ -100,6 +101,11 @@ grep -qx 'Files: \*' "$copyright" && [ "$(grep -c '^License: MIT$' "$copyright")
   || fail "the copyright file does not name MIT for every file, with its text"
 [ "$(awk 'BEGIN { RS = "" } /^License: MIT\n/' "$copyright" | sed '1d; s/^ //; s/^\.$//')" \
   = "$(sed -n '/^Permission/,$p' "$source/LICENSE")" ] || fail "the copyright file's licence text is not LICENSE's"
+# Every source and script file names its licence in its first lines.
+unmarked=$(cd "$source" && find src tests bench scripts packaging .ci CMakeLists.txt -type f \
+  \( -name '*.h' -o -name '*.cpp' -o -name '*.sh' -o -name '*.py' -o -name '*.cmake' -o -name CMakeLists.txt \
+     -o -path .ci/run \) -exec sh -c 'head -3 "$1" | grep -q "SPDX-License-Identifier: MIT" || echo "$1"' sh {} \;)
+[ -z "$unmarked" ] || fail "no SPDX licence line in: $unmarked"
 
 # The changelog is Debian's, its latest entry this version.
 changelog=$contents/changelog

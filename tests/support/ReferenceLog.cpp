@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ReferenceLog.h"
 
 #include <algorithm>

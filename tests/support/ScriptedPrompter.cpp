@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ScriptedPrompter.h"
 
 void CScriptedPrompter::ShowError(QWidget*, const QString& strText, const QString& strCaption)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "StoreCheck.h"
 
 #include "CheckSame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Appends a stress log to a file the way a busy program does: lines cut
 // into random partial writes, CR LF on some lines, random pauses; with
 // "truncate" or "rename" it also starts the file over at random moments.

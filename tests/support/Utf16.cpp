@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Utf16.h"
 
 QByteArray ToUtf16(const QString& strText, bool bBigEndian)
