@@ -7,9 +7,10 @@
 #include "res/DefaultEntryRule.h"
 
 #include <QFile>
-#include <functional>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +97,7 @@ private slots:
     void changesDuringTheFirstRead();
     void generatedFileReadOnce_data();
     void generatedFileReadOnce();
+    void deletedWhileRead();
 
 private:
     CTestFiles m_files;
@@ -476,6 +478,27 @@ void TestLogReading::generatedFileReadOnce()
         QCOMPARE(store.ReadAvailable().eKind, CLogStore::SReadStatus::EKind::Unchanged);
     QVERIFY(store.IsOpen());
     QCOMPARE(store.LineCount(), nLines);
+}
+
+// A log deleted while it is read is still there for the open descriptor:
+// read to its end, then kept as a followed file whose path names nothing
+// is, until another file takes the path.
+void TestLogReading::deletedWhileRead()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += "2021-03-14 10:00:00 line " + QByteArray::number(i) + '\n';
+    const QString strPath = m_files.Write(QStringLiteral("deleted.log"), bytes);
+    CLogStore store(DefaultEntryRule());
+    QVERIFY(store.OpenFile(strPath));
+    QVERIFY(QFile::remove(strPath));
+    QCOMPARE(store.ReadWhole(), CLogStore::EWholeRead::Read);
+    QCOMPARE(store.LineCount(), 1000);
+    QCOMPARE(store.LineText(999), QStringLiteral("2021-03-14 10:00:00 line 999"));
+    QCOMPARE(store.ReadAvailable().eKind, CLogStore::SReadStatus::EKind::Unchanged);
+    QVERIFY(store.IsOpen());
+    m_files.Write(QStringLiteral("deleted.log"), "2021-03-14 10:00:01 new\n");
+    QCOMPARE(store.ReadAvailable().eKind, CLogStore::SReadStatus::EKind::Reset);
 }
 
 QTEST_GUILESS_MAIN(TestLogReading)

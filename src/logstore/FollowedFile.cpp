@@ -44,18 +44,18 @@ CFollowedFile::EPass CFollowedFile::ReadPass(const Feeder& feed)
 {
     if (!m_pFile || m_bGenerated)
         return EPass::Unchanged;
-    // While the path names no file (being rotated), keep what was read.
+    // While the path names no file (deleted, or being rotated), what was
+    // read is kept, and what the open descriptor still holds is read.
     const qint64 nSize = CLogFile::SizeAtPath(m_strPath);
-    if (nSize < 0)
-        return EPass::Unchanged;
+    const bool bAway = nSize < 0;
     // A file renamed away (rotation) is read to its end through the open
     // descriptor before the switch, so that its last lines are not lost.
-    const bool bReplaced = !m_pFile->IsStillAt(m_strPath);
-    if (!StillHoldsWhatWasRead(bReplaced ? m_nSize : nSize)) {
+    const bool bReplaced = !bAway && !m_pFile->IsStillAt(m_strPath);
+    if (!bAway && !StillHoldsWhatWasRead(bReplaced ? m_nSize : nSize)) {
         Close();
         return EPass::Reset;
     }
-    if (!bReplaced)
+    if (!bAway && !bReplaced)
         m_nSize = nSize;
 
     if (m_readBuf.size() != kReadBlock)
@@ -81,7 +81,7 @@ CFollowedFile::EPass CFollowedFile::ReadPass(const Feeder& feed)
         return EPass::Reset;
     }
     // Still empty by its size once read: not a file written meanwhile.
-    m_bGenerated = bRead && m_nSize == 0 && CLogFile::SizeAtPath(m_strPath) == 0;
+    m_bGenerated = !bAway && bRead && m_nSize == 0 && CLogFile::SizeAtPath(m_strPath) == 0;
     return bRead ? EPass::Read : EPass::Unchanged;
 }
 
