@@ -10,7 +10,11 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <climits>
 #include <cstdio>
+
+#include <sys/stat.h> // mkdir(): folders deeper than an absolute name can reach
+#include <unistd.h>   // chdir()
 
 using namespace DialogTemplate;
 
@@ -49,6 +53,7 @@ private slots:
     void failedOpenKeepsTheTitle();
     void namesThatAreNoUtf8_data();
     void namesThatAreNoUtf8();
+    void deepRelativeNameOpens();
     void f1ShowsTheAboutBox();
     void enabledControls_data();
     void enabledControls();
@@ -280,6 +285,42 @@ void TestTarnwellDlg::namesThatAreNoUtf8()
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Tarnwell - ") + QDir::toNativeSeparators(QString::fromUtf8(path)));
     CTestFiles::WriteNative(path, "2021-03-14 three\n", true);
     QTRY_COMPARE(dlg.m_wndLogView.Store().LineCount(), 3);
+    QVERIFY(m_pPrompter->m_asked.isEmpty());
+}
+
+// A name from the current folder opens, though made absolute it would be
+// longer than the system opens.
+void TestTarnwellDlg::deepRelativeNameOpens()
+{
+    const QString strCurrent = QDir::currentPath();
+    const QByteArray base = QFile::encodeName(QFileInfo(m_strLogA).path());
+    const QByteArray folder(200, 'd');
+    int nDepth = 0;
+    QByteArray relative;
+    QVERIFY(::chdir(base.constData()) == 0);
+    for (; base.size() + relative.size() < PATH_MAX + 100; ++nDepth) {
+        QVERIFY(::mkdir(folder.constData(), 0700) == 0 && ::chdir(folder.constData()) == 0);
+        relative += folder + '/';
+    }
+    CTestFiles::WriteNative("deep.log", "2021-03-14 one\n2021-03-14 two\n");
+    // Undone from the inside out: no absolute name reaches that deep.
+    const auto removeFolders = qScopeGuard([&] {
+        bool bIn = ::chdir(base.constData()) == 0;
+        for (int i = 0; i < nDepth && bIn; ++i)
+            bIn = ::chdir(folder.constData()) == 0;
+        std::remove("deep.log");
+        for (int i = 0; i < nDepth && bIn; ++i)
+            bIn = ::chdir("..") == 0 && ::rmdir(folder.constData()) == 0;
+        QDir::setCurrent(strCurrent);
+    });
+    relative += "deep.log";
+    QVERIFY(relative.size() < PATH_MAX);
+    QVERIFY(::chdir(base.constData()) == 0);
+
+    CTarnwellDlg& dlg = *m_pDlg;
+    dlg.OpenLog(QFile::decodeName(relative));
+    QVERIFY(WaitLoaded(dlg.m_wndLogView));
+    QCOMPARE(dlg.m_wndLogView.Store().LineCount(), 2);
     QVERIFY(m_pPrompter->m_asked.isEmpty());
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -116,7 +117,12 @@ QString CLogFile::AbsoluteName(const QString& strName)
     const std::unique_ptr<char, decltype(&std::free)> pCurrent(::getcwd(nullptr, 0), &std::free);
     if (!pCurrent)
         return strName;
-    return QDir::cleanPath(NameFromNative(pCurrent.get()) + u'/' + strName);
+    const QString strAbsolute = QDir::cleanPath(NameFromNative(pCurrent.get()) + u'/' + strName);
+    // The system opens no path of PATH_MAX bytes or more: a deep file is
+    // opened by its name from the current folder, which the viewer keeps.
+    if (NativeName(strAbsolute).size() >= PATH_MAX)
+        return QDir::cleanPath(strName);
+    return strAbsolute;
 #else
     return QFileInfo(strName).absoluteFilePath();
 #endif

@@ -38,7 +38,8 @@ public:
     static QByteArray NativeName(const QString& strName);
     // The name to show: the bytes that are no UTF-8 as U+FFFD.
     static QString DisplayName(const QString& strName);
-    // The name made absolute from the current folder, and cleaned.
+    // The name made absolute from the current folder, and cleaned; only
+    // cleaned when the absolute name would be too long to open.
     static QString AbsoluteName(const QString& strName);
 
     // Reads up to nMax bytes at nOffset; returns the count, 0 at the end.
