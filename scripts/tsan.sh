@@ -17,7 +17,7 @@ logs=$(mktemp -d)
 status=0
 for suite in "${threaded[@]}"; do
   TSAN_OPTIONS="halt_on_error=0:exitcode=0:log_path=$logs/$suite:suppressions=$PWD/tests/tsan.supp" \
-    QT_QPA_PLATFORM=offscreen "build-tsan/bin/$suite" || status=1
+    QT_QPA_PLATFORM="offscreen:configfile=$PWD/tests/desktop-screen.json" "build-tsan/bin/$suite" || status=1
 done
 cat "$logs"/* 2>/dev/null || true
 echo "thread sanitizer reports: $(cat "$logs"/* 2>/dev/null | grep -c 'WARNING: ThreadSanitizer' || true)"

@@ -190,7 +190,9 @@ void TestDialogLook::narrowsToTheScreen()
     const QSize available = dlg.screen()->availableGeometry().size();
     qInfo("first size %dx%d, screen's free area %dx%d, least size %dx%d", first.width(), first.height(),
           available.width(), available.height(), dlg.minimumWidth(), dlg.minimumHeight());
-    QCOMPARE(dlg.size(), first);
+    // It opens within the screen, when its least size allows.
+    QCOMPARE(dlg.size(), first.boundedTo(available).expandedTo(dlg.minimumSize()));
+    CheckReachable();
     if (first.width() <= available.width() && first.height() <= available.height()) {
         QCOMPARE(dlg.minimumSize(), first);
     } else {

@@ -84,7 +84,8 @@ void TestTarnwellApp::windowFitsASmallScreen()
     const QSize sizeFree = dlg.screen()->availableGeometry().size();
     QCOMPARE(sizeFree, QSize(800, 500));
     QVERIFY(sizeFirst.width() > sizeFree.width());
-    QCOMPARE(dlg.size(), sizeFirst);
+    // It opens within the screen.
+    QCOMPARE(dlg.size(), sizeFirst.boundedTo(sizeFree).expandedTo(dlg.minimumSize()));
     QCOMPARE(dlg.minimumSize(), sizeFirst.boundedTo(sizeFree));
     // Narrowed to the screen, the view keeps its margin to the right edge.
     const int nViewMargin = sizeFirst.width() - dlg.m_wndLogView.width();

@@ -219,15 +219,16 @@ void CTarnwellDlg::MeasureLayout()
     m_nViewMarginY = height() - m_wndLogView.height() + 1;
     m_nStatusOffsetY = m_staticStatus.height() + 1;
     // On a small or scaled screen the first size may not fit: the window
-    // can then be narrowed to the screen's free area, the controls above
-    // the view reflowing.
+    // opens no larger than the screen's free area, and can be narrowed to
+    // it, the controls above the view reflowing.
     QList<CDialogLayout::SControl> strip;
     for (const SItem& item : MainItems())
         if (item.nId != IDC_LOG_VIEW && item.nId != IDC_STATUS)
             strip.append({item.nId, Control(item.nId)->geometry()});
     m_layout = CDialogLayout(strip, m_wndLogView.geometry(), width());
-    setMinimumSize(m_layout.MinSize(size(), screen()->availableGeometry().size(),
-                                    CDialogLayout::MinViewSize(m_wndLogView)));
+    const QSize available = screen()->availableGeometry().size();
+    setMinimumSize(m_layout.MinSize(size(), available, CDialogLayout::MinViewSize(m_wndLogView)));
+    resize(size().boundedTo(available).expandedTo(minimumSize()));
 }
 
 void CTarnwellDlg::resizeEvent(QResizeEvent* pEvent)
