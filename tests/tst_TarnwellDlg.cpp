@@ -294,26 +294,34 @@ void TestTarnwellDlg::deepRelativeNameOpens()
 {
     const QString strCurrent = QDir::currentPath();
     const QByteArray base = QFile::encodeName(QFileInfo(m_strLogA).path());
-    const QByteArray folder(200, 'd');
-    int nDepth = 0;
+    const QByteArray name = "deep.log";
+    QList<QByteArray> folders;
     QByteArray relative;
-    QVERIFY(::chdir(base.constData()) == 0);
-    for (; base.size() + relative.size() < PATH_MAX + 100; ++nDepth) {
-        QVERIFY(::mkdir(folder.constData(), 0700) == 0 && ::chdir(folder.constData()) == 0);
+    const auto absoluteSize = [&] { return base.size() + 1 + relative.size() + name.size(); };
+    const auto addFolder = [&](const QByteArray& folder) {
+        folders.append(folder);
         relative += folder + '/';
-    }
-    CTestFiles::WriteNative("deep.log", "2021-03-14 one\n2021-03-14 two\n");
+        return ::mkdir(folder.constData(), 0700) == 0 && ::chdir(folder.constData()) == 0;
+    };
     // Undone from the inside out: no absolute name reaches that deep.
     const auto removeFolders = qScopeGuard([&] {
         bool bIn = ::chdir(base.constData()) == 0;
-        for (int i = 0; i < nDepth && bIn; ++i)
-            bIn = ::chdir(folder.constData()) == 0;
-        std::remove("deep.log");
-        for (int i = 0; i < nDepth && bIn; ++i)
-            bIn = ::chdir("..") == 0 && ::rmdir(folder.constData()) == 0;
+        for (const QByteArray& folder : std::as_const(folders))
+            bIn = bIn && ::chdir(folder.constData()) == 0;
+        std::remove(name.constData());
+        for (qsizetype i = folders.size() - 1; i >= 0 && bIn; --i)
+            bIn = ::chdir("..") == 0 && ::rmdir(folders[i].constData()) == 0;
         QDir::setCurrent(strCurrent);
     });
-    relative += "deep.log";
+    QVERIFY(::chdir(base.constData()) == 0);
+    // Folders of 200 bytes, then one that takes the absolute name just past
+    // the limit.
+    while (absoluteSize() + 201 < PATH_MAX)
+        QVERIFY(addFolder(QByteArray(200, 'd')));
+    QVERIFY(addFolder(QByteArray(PATH_MAX - absoluteSize(), 'e')));
+    CTestFiles::WriteNative(name, "2021-03-14 one\n2021-03-14 two\n");
+    QVERIFY(absoluteSize() > PATH_MAX);
+    relative += name;
     QVERIFY(relative.size() < PATH_MAX);
     QVERIFY(::chdir(base.constData()) == 0);
 

@@ -208,7 +208,23 @@ CLogStore::STextSlice CLogStore::LineTextSlice(int i, int nFirstCol, int nCols) 
     return {strText.mid(nFirstCol, nCols), strText.size()};
 }
 
-void CLogStore::ForEachTextPiece(int i, qint64 nFromCol, const CLongLineCache::PieceTaker& take) const
+void CLogStore::ForEachTextPiece(int i, qint64 nFromCol, const CLongLineCache::PieceTaker& take, CLogFile* pFile) const
+{
+    if (!pFile) {
+        ForEachTextPiece(i, nFromCol, take, Reader(), m_longLines);
+        return;
+    }
+    CLongLineCache ownCut;
+    const auto read = [pFile](qint64 nOffset, qint64 nBytes) {
+        QByteArray bytes(std::max<qint64>(nBytes, 0), Qt::Uninitialized);
+        bytes.truncate(std::max<qint64>(pFile->ReadAt(nOffset, bytes.data(), bytes.size()), 0));
+        return bytes;
+    };
+    ForEachTextPiece(i, nFromCol, take, read, ownCut);
+}
+
+void CLogStore::ForEachTextPiece(int i, qint64 nFromCol, const CLongLineCache::PieceTaker& take,
+                                 const CLongLineCache::Reader& read, CLongLineCache& longLines) const
 {
     const CLongLineCache::SLine range = TextRange(i);
     // The first piece handed out starts at nFromCol.
@@ -218,14 +234,14 @@ void CLogStore::ForEachTextPiece(int i, qint64 nFromCol, const CLongLineCache::P
     };
     if (m_arrLines.HasFlag(i, CLineIndex::Plain)) {
         for (qint64 nCol = nFromCol; nCol < range.nBytes; nCol += kReadBlock) {
-            const QByteArray bytes = ReadBytes(range.nStart + nCol, std::min(kReadBlock, range.nBytes - nCol));
+            const QByteArray bytes = read(range.nStart + nCol, std::min(kReadBlock, range.nBytes - nCol));
             if (bytes.isEmpty() || !take(nCol, QString::fromLatin1(bytes)))
                 return;
         }
     } else if (range.nBytes > kLongLineBytes) {
-        m_longLines.ForEachPiece(range, nFromCol, Reader(), takeFrom);
+        longLines.ForEachPiece(range, nFromCol, read, takeFrom);
     } else {
-        takeFrom(0, LineText(i));
+        takeFrom(0, TextCodec::Decode(range.encoding, read(range.nStart, range.nBytes)));
     }
 }
 

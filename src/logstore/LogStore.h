@@ -143,7 +143,10 @@ public:
     STextSlice LineTextSlice(int i, int nFirstCol, int nCols) const;
     // LineText(i) from column nFromCol on, a piece of at most about a read
     // block at a time with the column it starts at, until take returns false.
-    void ForEachTextPiece(int i, qint64 nFromCol, const CLongLineCache::PieceTaker& take) const;
+    // With pFile, a handle of another thread's own (DuplicateFile), read
+    // through it and cut apart from what this thread has cut.
+    void ForEachTextPiece(int i, qint64 nFromCol, const CLongLineCache::PieceTaker& take,
+                          CLogFile* pFile = nullptr) const;
     int EntryStart(int i) const { return m_arrLines.EntryStart(i); }
     // Number of continuation lines of the entry whose first line is i.
     int ContCount(int i) const;
@@ -167,6 +170,8 @@ private:
     // Where line i's text lies in the file, without its line end.
     CLongLineCache::SLine TextRange(int i) const;
     CLongLineCache::Reader Reader() const;
+    void ForEachTextPiece(int i, qint64 nFromCol, const CLongLineCache::PieceTaker& take,
+                          const CLongLineCache::Reader& read, CLongLineCache& longLines) const;
 
     CFollowedFile m_file;
     SEntryRule m_entryRule;

@@ -43,7 +43,8 @@ void CLineMatcher::FindMatchColumns(QList<int>& arrCols, QStringView strText, QS
         arrCols.append(int(c));
 }
 
-bool CLineMatcher::FindMatchColumns(QList<int>& arrCols, const CLogStore& store, int nLine, QStringView strNeedle)
+bool CLineMatcher::FindMatchColumns(QList<int>& arrCols, const CLogStore& store, int nLine, QStringView strNeedle,
+                                    CLogFile* pFile)
 {
     arrCols.clear();
     if (strNeedle.isEmpty())
@@ -61,7 +62,7 @@ bool CLineMatcher::FindMatchColumns(QList<int>& arrCols, const CLogStore& store,
             arrCols.append(int(window.nColumn + c));
         }
         return true;
-    });
+    }, pFile);
     return bFits;
 }
 

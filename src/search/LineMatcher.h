@@ -31,10 +31,12 @@ public:
     // Replaces arrCols with the start column of every occurrence of
     // strNeedle in strText, ascending; strNeedle must not be empty.
     static void FindMatchColumns(QList<int>& arrCols, QStringView strText, QStringView strNeedle);
-    // The same in line nLine of the store, read a piece at a time, listing
-    // only the occurrences that end by CLogStore::kMaxColumns: false when
-    // one lies beyond.
-    static bool FindMatchColumns(QList<int>& arrCols, const CLogStore& store, int nLine, QStringView strNeedle);
+    // The same in line nLine of the store, read a piece at a time (through
+    // pFile as CLogStore::ForEachTextPiece does), listing only the
+    // occurrences that end by CLogStore::kMaxColumns: false when one lies
+    // beyond.
+    static bool FindMatchColumns(QList<int>& arrCols, const CLogStore& store, int nLine, QStringView strNeedle,
+                                 CLogFile* pFile = nullptr);
 
     // Whether line i contains the needle; with nPos >= 0, whether one
     // occurrence starts exactly at column nPos.

@@ -184,9 +184,13 @@ private:
     void ToggleMark(int nLine);
 
     void Search(bool bText, bool bForward);
-    // Lists the occurrences of the row that the view can show; false when
-    // one lies past the last column.
-    bool ExamineRow(int nRow, const QString& strNeedle);
+    // Lists the occurrences of the row that the view can show: whether one
+    // lies past the last column, or the user cancelled reading a long row.
+    enum class EExamined { Fits, PastLastColumn, Cancelled };
+    EExamined ExamineRow(int nRow, const QString& strNeedle);
+    // Runs read on line nLine's text, on a worker for a long line (pFile
+    // then a handle of its own); false when the user cancelled it.
+    bool ReadLine(int nLine, const std::function<void(CLogFile* pFile)>& read);
     // Selects a row whose occurrences all lie past the last column, and says why no text is selected.
     void SelectRowWithoutText(int nRow);
     void TellPastLastColumn();

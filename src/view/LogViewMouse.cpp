@@ -13,34 +13,32 @@
 
 namespace {
 
-// A double click reads a line this many columns at a time to find the
-// spaces around the word: a word of any length costs bounded memory.
-constexpr int kWordWindow = 1 << 20;
-
 // The column of the first space of line nLine at or after nFrom, or the
-// line's end; stops looking once past the last column.
-qint64 SpaceFrom(const CLogStore& store, int nLine, qint64 nFrom)
+// line's end; stops looking once past the last column. Read a piece at a
+// time (through pFile as CLogStore::ForEachTextPiece does): a word of any
+// length costs bounded memory.
+qint64 SpaceFrom(const CLogStore& store, int nLine, qint64 nFrom, CLogFile* pFile)
 {
     qint64 nSpace = nFrom;
     store.ForEachTextPiece(nLine, nFrom, [&nSpace](qint64 nCol, QStringView text) {
         const qsizetype nFound = text.indexOf(u' ');
         nSpace = nCol + (nFound >= 0 ? nFound : text.size());
         return nFound < 0 && nSpace <= CLogStore::kMaxColumns;
-    });
+    }, pFile);
     return nSpace;
 }
 
 // The column of the last space of line nLine before nTo, or -1.
-int SpaceBefore(const CLogStore& store, int nLine, int nTo)
+qint64 SpaceBefore(const CLogStore& store, int nLine, qint64 nTo, CLogFile* pFile)
 {
-    while (nTo > 0) {
-        const int nFrom = qMax(0, nTo - kWordWindow);
-        const qsizetype nFound = store.LineTextSlice(nLine, nFrom, nTo - nFrom).strText.lastIndexOf(u' ');
+    qint64 nSpace = -1;
+    store.ForEachTextPiece(nLine, 0, [&](qint64 nCol, QStringView text) {
+        const qsizetype nFound = text.first(std::clamp<qint64>(nTo - nCol, 0, text.size())).lastIndexOf(u' ');
         if (nFound >= 0)
-            return nFrom + int(nFound);
-        nTo = nFrom;
-    }
-    return -1;
+            nSpace = nCol + nFound;
+        return nCol + text.size() < nTo;
+    }, pFile);
+    return nSpace;
 }
 
 } // namespace
@@ -88,12 +86,12 @@ void CLogView::TakeOverSelection()
             m_host.SetPositionText(QString::number(m_sel.m_nSelStartCol + 1));
     }
     m_sel.m_bSelDone = true;
-    // An empty selection holds no occurrence.
+    // An empty selection holds no occurrence, nor one cancelled.
+    QList<int> arrFound;
+    if (!strSel.isEmpty())
+        ReadLine(nLine, [&](CLogFile* pFile) { CLineMatcher::FindMatchColumns(arrFound, m_store, nLine, strSel, pFile); });
     QList<int>& arrMatchCols = m_search.m_arrMatchCols;
-    if (strSel.isEmpty())
-        arrMatchCols.clear();
-    else
-        CLineMatcher::FindMatchColumns(arrMatchCols, m_store, nLine, strSel);
+    arrMatchCols = std::move(arrFound);
     m_search.m_nMatchEntry = m_search.m_nFoundEntry = RowEntryKey(m_nSelRow);
     m_search.m_nMatchIndex = int(arrMatchCols.indexOf(m_sel.m_nSelStartCol));
     if (m_search.m_nMatchIndex < 0)
@@ -251,10 +249,20 @@ void CLogView::mouseDoubleClickEvent(QMouseEvent* pEvent)
 void CLogView::SelectWordAt(int nCol)
 {
     const int nLine = RowToLine(m_nSelRow);
-    qint64 nEnd = SpaceFrom(m_store, nLine, nCol);
-    const bool bOnSpace = nEnd == nCol;
-    if (bOnSpace)
-        nEnd = SpaceFrom(m_store, nLine, nCol + 1);
+    qint64 nStart = 0;
+    qint64 nEnd = 0;
+    const bool bRead = ReadLine(nLine, [&](CLogFile* pFile) {
+        nEnd = SpaceFrom(m_store, nLine, nCol, pFile);
+        const bool bOnSpace = nEnd == nCol;
+        if (bOnSpace)
+            nEnd = SpaceFrom(m_store, nLine, nCol + 1, pFile);
+        if (nEnd <= CLogStore::kMaxColumns)
+            nStart = bOnSpace ? nCol + 1 : SpaceBefore(m_store, nLine, nCol, pFile) + 1;
+    });
+    if (!bRead) {
+        ClearTextSelection();
+        return;
+    }
     if (nEnd > CLogStore::kMaxColumns) {
         ClearTextSelection();
         // No box while loading: this event holds the load's lock.
@@ -262,7 +270,7 @@ void CLogView::SelectWordAt(int nCol)
             TellPastLastColumn();
         return;
     }
-    m_sel.m_nSelStartCol = bOnSpace ? nCol + 1 : SpaceBefore(m_store, nLine, nCol) + 1;
+    m_sel.m_nSelStartCol = int(nStart);
     m_sel.m_nSelEndCol = int(nEnd) - 1;
     m_sel.m_bHasSel = true;
     TakeOverSelection();

@@ -12,10 +12,35 @@
 
 #include <algorithm>
 
-bool CLogView::ExamineRow(int nRow, const QString& strNeedle)
+CLogView::EExamined CLogView::ExamineRow(int nRow, const QString& strNeedle)
 {
     m_search.m_nMatchEntry = RowEntryKey(nRow);
-    return CLineMatcher::FindMatchColumns(m_search.m_arrMatchCols, m_store, RowToLine(nRow), strNeedle);
+    const int nLine = RowToLine(nRow);
+    QList<int> arrFound;
+    bool bFits = true;
+    const bool bRead = ReadLine(nLine, [&](CLogFile* pFile) {
+        bFits = CLineMatcher::FindMatchColumns(arrFound, m_store, nLine, strNeedle, pFile);
+    });
+    m_search.m_arrMatchCols = std::move(arrFound);
+    if (!bRead)
+        return EExamined::Cancelled;
+    return bFits ? EExamined::Fits : EExamined::PastLastColumn;
+}
+
+// A line read in a few milliseconds is read at once; a longer one on a
+// worker, as a scan, through a handle of its own, while the window answers.
+// While loading no scan may run: then at once too.
+bool CLogView::ReadLine(int nLine, const std::function<void(CLogFile* pFile)>& read)
+{
+    constexpr qint64 kQuickLineBytes = 4 << 20;
+    std::unique_ptr<CLogFile> pFile;
+    if (!IsLoading() && m_store.Lines().TextBytes(nLine, m_store.Encoding()) > kQuickLineBytes)
+        pFile = m_store.DuplicateFile();
+    if (!pFile) {
+        read(nullptr);
+        return true;
+    }
+    return RunScan([&](SWorkProgress&) { read(pFile.get()); });
 }
 
 void CLogView::SelectRowWithoutText(int nRow)
@@ -94,7 +119,8 @@ void CLogView::Search(bool bText, bool bForward)
         return;
     const QList<int>& arrMatchCols = m_search.m_arrMatchCols;
     if (m_sel.m_nSelStartCol == -1) {
-        ExamineRow(nSel, strNeedle);
+        if (ExamineRow(nSel, strNeedle) == EExamined::Cancelled)
+            return;
         m_search.m_nMatchIndex = bForward ? -1 : int(arrMatchCols.size());
     }
     const int nNext = m_search.m_nMatchIndex + (bForward ? 1 : -1);
@@ -116,11 +142,12 @@ void CLogView::Search(bool bText, bool bForward)
     if (!bDone)
         return;
     if (nFound < 0) {
-        if (!ExamineRow(nSel, strNeedle))
+        if (ExamineRow(nSel, strNeedle) == EExamined::PastLastColumn)
             TellPastLastColumn();
         return;
     }
-    ExamineRow(nFound, strNeedle);
+    if (ExamineRow(nFound, strNeedle) == EExamined::Cancelled)
+        return;
     if (arrMatchCols.isEmpty()) {
         SelectRowWithoutText(nFound);
         return;
