@@ -49,6 +49,7 @@ private slots:
     void pressBelowTheLastRowDoesNothing();
     void selectsOnALongLine_data();
     void selectsOnALongLine();
+    void longLineIsReadAside();
     void lineLongerThanTheColumnsRefuses();
 
 private:
@@ -315,6 +316,29 @@ void TestLogViewMouse::selectsOnALongLine()
     QCOMPARE(m_pFixture->host.m_strSearch, strShown.sliced(nCol - 5, 4));
     QCOMPARE(view.m_search.m_arrMatchCols.value(view.m_search.m_nMatchIndex), nCol - 5);
     QVERIFY(view.Store().File()->LargestRead() <= CTextPieces::kPieceBytes + 4);
+}
+
+// A double click on a line of megabytes reads it on a worker, as a scan:
+// the window answers meanwhile, and Escape cancels it. Read at once, the
+// line would be selected before the Escape came.
+void TestLogViewMouse::longLineIsReadAside()
+{
+    QString strLine = QStringLiteral("2021-01-02 word ");
+    while (strLine.size() < (8 << 20))
+        strLine += QStringLiteral("caf\u00e9 ");
+    CLogView& view = m_pFixture->view;
+    view.CloseLog();
+    QVERIFY(LoadAndWait(view, m_files.Write(QStringLiteral("aside.log"), ("2021-01-01 x\n" + strLine + "\n").toUtf8())));
+    m_pFixture->host.m_strSearch.clear();
+    view.ScrollToRow(0);
+    PressEscapeDuringNextScan(view);
+    DoubleClick(TextPoint(1, 12));
+    QVERIFY(!view.m_sel.m_bHasSel);
+    QCOMPARE(m_pFixture->host.m_strSearch, QString());
+
+    DoubleClick(TextPoint(1, 12));
+    QCOMPARE(m_pFixture->host.m_strSearch, QStringLiteral("word"));
+    QCOMPARE(view.m_search.m_arrMatchCols, QList<int>{11});
 }
 
 // Past 2^31 characters a line's columns no longer fit an int: the view
