@@ -16,7 +16,7 @@ bash scripts/build.sh build-tsan Debug -DTARNWELL_SANITIZE_THREAD=ON -- "${threa
 logs=$(mktemp -d)
 status=0
 for suite in "${threaded[@]}"; do
-  TSAN_OPTIONS="halt_on_error=0:exitcode=0:log_path=$logs/$suite:suppressions=$PWD/tests/tsan.supp" \
+  TSAN_OPTIONS="halt_on_error=0:exitcode=0:die_after_fork=0:log_path=$logs/$suite:suppressions=$PWD/tests/tsan.supp" \
     QT_QPA_PLATFORM="offscreen:configfile=$PWD/tests/desktop-screen.json" "build-tsan/bin/$suite" || status=1
 done
 cat "$logs"/* 2>/dev/null || true
