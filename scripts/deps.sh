@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ ninja-build pkg-config
+  cmake g++ ninja-build pkg-config zlib1g-dev
   qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
   xvfb xauth imagemagick xdotool x11-utils python3-xlib xclip
   fonts-dejavu-core

@@ -73,6 +73,12 @@ void CEntryPrinter::Skip(qint64 nLines, const std::optional<SEntryStart>& lastSt
         m_entry = {*lastStart, false};
 }
 
+qint64 CEntryPrinter::EarliestNeeded() const
+{
+    const qint64 nLineStart = m_scanner.Offset() - m_scanner.PendingBytes();
+    return m_entry.bKept ? nLineStart : std::min(m_entry.start.nOffset, nLineStart);
+}
+
 bool CEntryPrinter::CanSkip() const
 {
     return m_pNeedle && m_pNeedle->HasKey() && m_scanner.Encoding() == EEncoding::Utf8;

@@ -63,6 +63,11 @@ public:
     // offset nFrom, whatever line it is in; kNoKey when nowhere.
     qint64 NextKeyAt(qint64 nFrom);
 
+    // The first file offset that may still be read again: the start of
+    // the entry under way while it may yet be kept, else of the line
+    // under way.
+    qint64 EarliestNeeded() const;
+
     int LineCount() const { return m_nLines; }
     bool LimitReached() const { return m_bLimitReached; }
     // Whether lines are still wanted: the limit not reached, printing not stopped.

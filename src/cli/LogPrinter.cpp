@@ -2,16 +2,25 @@
 #include "cli/LogPrinter.h"
 
 #include "cli/PrintOutput.h"
+#include "logstore/ByteSource.h"
 #include "res/DefaultEntryRule.h"
 #include "res/StringTable.h"
 
 #include <cstdio>
 #include <utility>
 
+namespace {
+
+// How long a stream is waited for at once: an interruption is noticed then.
+constexpr int kStreamWaitMs = 100;
+
+} // namespace
+
 CLogPrinter::CLogPrinter(CPrintOutput& output, const QString& strFilter, int nPos, bool bLineNumbers,
                          const std::atomic_bool& bStop)
     : m_output(output)
     , m_entryRule(DefaultEntryRule())
+    , m_file(true)
     , m_lines(output, bLineNumbers, bStop)
     , m_entries(m_file, m_scanner, m_lines, strFilter, nPos)
     , m_skimmer(m_scanner, m_entryRule, m_entries)
@@ -71,8 +80,10 @@ CLogPrinter::EResult CLogPrinter::PrintWhole()
 {
     for (int nStart = 1;; ++nStart) {
         // A generated file gives other text at each read: one pass holds it.
-        while (ReadPass() == CFollowedFile::EPass::Read && !m_file.IsGenerated()) {
-        }
+        do {
+            while (ReadPass() == CFollowedFile::EPass::Read && !m_file.IsGenerated()) {
+            }
+        } while (WaitForStream());
         if (m_entries.LimitReached()) {
             m_file.Close();
             return EResult::TooManyLines;
@@ -84,13 +95,14 @@ CLogPrinter::EResult CLogPrinter::PrintWhole()
         if (!Open(m_file.Path()))
             return EResult::OpenFailed;
     }
-    if (!m_bFollow)
+    if (!m_bFollow || m_file.IsStream())
         PrintUnfinishedLine();
     if (m_entries.LimitReached()) {
         m_file.Close();
         return EResult::TooManyLines;
     }
-    return EResult::Printed;
+    const CByteSource* pSource = m_file.IsStream() ? m_file.File()->Source() : nullptr;
+    return pSource && pSource->EndReason() != CByteSource::EEnd::Input ? EResult::StreamFailed : EResult::Printed;
 }
 
 void CLogPrinter::PrintUnfinishedLine()
@@ -110,7 +122,20 @@ void CLogPrinter::PrintUnfinishedLine()
 
 CFollowedFile::EPass CLogPrinter::ReadPass()
 {
-    return m_file.ReadPass([this](const char* data, qint64 nBytes) { return Feed(data, nBytes); });
+    const CFollowedFile::EPass pass =
+        m_file.ReadPass([this](const char* data, qint64 nBytes) { return Feed(data, nBytes); });
+    if (pass == CFollowedFile::EPass::Read && m_file.IsStream())
+        m_file.File()->ReleaseStreamBefore(m_entries.EarliestNeeded());
+    return pass;
+}
+
+bool CLogPrinter::WaitForStream()
+{
+    if (!m_file.IsStream() || m_file.File()->Source()->Ended() || !m_entries.GoesOn())
+        return false;
+    m_output.Flush();
+    m_file.File()->WaitForStream(kStreamWaitMs);
+    return true;
 }
 
 qint64 CLogPrinter::Feed(const char* data, qint64 nBytes)

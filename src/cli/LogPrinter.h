@@ -19,7 +19,9 @@ class CPrintOutput;
 class CLogPrinter
 {
 public:
-    enum class EResult { Printed, OpenFailed, BadFormat, TooManyLines, KeptChanging };
+    // StreamFailed: a stream (see CLogFile::OpenSource) stopped before its
+    // end, as StreamEnd() tells; what came before was printed.
+    enum class EResult { Printed, OpenFailed, BadFormat, TooManyLines, KeptChanging, StreamFailed };
 
     // An empty strFilter keeps every line; nPos is a 0-based column or -1.
     CLogPrinter(CPrintOutput& output, const QString& strFilter, int nPos, bool bLineNumbers,
@@ -28,7 +30,8 @@ public:
     // Reads the whole file and prints the lines that pass. A last line
     // without its line feed is printed too, unless the file is followed
     // (bFollow): it is then printed once its line feed has come. A file
-    // without any line is BadFormat, unless followed.
+    // without any line is BadFormat, unless followed. A stream is read to
+    // its end, followed or not, as its bytes come: it cannot be reset.
     EResult PrintFile(const QString& strPath, bool bFollow);
     // Reads what was appended since the last call and prints the lines that
     // pass; a file found reset is read again from its start, after a notice
@@ -38,6 +41,7 @@ public:
     EResult PrintAppended();
 
     bool HasPrinted() const { return m_lines.PrintedCount() > 0; }
+    bool IsStream() const { return m_file.IsStream(); }
     // Why the file could not be opened, after OpenFailed.
     int OpenError() const { return m_file.OpenError(); }
     // More lines than this end the print (lower only to test the limit).
@@ -57,6 +61,9 @@ private:
     void PrintUnfinishedLine();
     // One pass over what the file holds beyond the last one.
     CFollowedFile::EPass ReadPass();
+    // For a stream that may still give bytes: waits a little for them,
+    // what was printed first flushed; false when none can come.
+    bool WaitForStream();
     // The bytes read, cut into lines that go to the entry printer.
     qint64 Feed(const char* data, qint64 nBytes);
     // Says on standard error that what follows is the file read again.

@@ -3,6 +3,7 @@
 
 #include "cli/LogPrinter.h"
 #include "cli/PrintOutput.h"
+#include "logstore/ByteSource.h"
 #include "logstore/ChangeWatch.h"
 #include "logstore/LogFile.h"
 #include "res/StringTable.h"
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -61,7 +64,9 @@ void PrintError(const QString& strText)
 // own bytes as other tools print a name, and the system's reason if any.
 void PrintError(int nTextId, const QString& strPath, int nError)
 {
-    QByteArray text = StringTable::Load(nTextId).toUtf8() + '\n' + CLogFile::NativeName(strPath);
+    const QByteArray name = strPath == CByteSource::StandardInputName() ? StringTable::SourceName(strPath).toUtf8()
+                                                                         : CLogFile::NativeName(strPath);
+    QByteArray text = StringTable::Load(nTextId).toUtf8() + '\n' + name;
     if (nError != 0)
         text += " : " + StringTable::Reason(nError).toUtf8();
     PrintError(text);
@@ -79,14 +84,20 @@ int ErrorTextId(CLogPrinter::EResult result)
     case CLogPrinter::EResult::KeptChanging:
         return StringTable::IDS_FILE_CHANGED;
     case CLogPrinter::EResult::Printed:
+    case CLogPrinter::EResult::StreamFailed:
         break;
     }
     return 0;
 }
 
-// A failed open says why.
+// A failed open or stream says why.
 void PrintError(CLogPrinter::EResult result, const CLogPrinter& printer, const QString& strPath)
 {
+    if (result == CLogPrinter::EResult::StreamFailed) {
+        const CByteSource& source = *printer.File()->Source();
+        PrintError(StringTable::StreamEndTextId(source.EndReason()), strPath, source.Error());
+        return;
+    }
     PrintError(ErrorTextId(result), strPath, result == CLogPrinter::EResult::OpenFailed ? printer.OpenError() : 0);
 }
 
@@ -131,7 +142,7 @@ int CPrintCommand::Run(const QStringList& arguments)
     printer.SetMaxLines(m_nMaxLines);
     // Armed before the first read, so that no change after it goes unseen.
     std::optional<CChangeWatch> watch;
-    if (m_bFollow)
+    if (m_bFollow && m_strPath != CByteSource::StandardInputName())
         watch.emplace().Watch(m_strPath);
     const CLogPrinter::EResult result = printer.PrintFile(m_strPath, m_bFollow);
     output.Flush();
@@ -139,7 +150,8 @@ int CPrintCommand::Run(const QStringList& arguments)
         PrintError(result, printer, m_strPath);
         return Error;
     }
-    while (m_bFollow && !g_bStop && output.State() == CPrintOutput::EState::Open) {
+    // A stream was read to its end: nothing can be appended to it.
+    while (m_bFollow && !printer.IsStream() && !g_bStop && output.State() == CPrintOutput::EState::Open) {
         const bool bChanged = watch->WaitForChange(kPollPeriodMs);
         if (g_bStop)
             break;
@@ -165,7 +177,10 @@ std::optional<int> CPrintCommand::ReadOptions(QCommandLineParser& parser, const 
                        "Exit status: 0 when a line was printed, 1 when none, 2 on error: FILE cannot be opened, "
                        "has no line (--follow waits for one), has more than 2147483647 lines, or keeps changing "
                        "while it is read.\n"
-                       "A last line without its line feed is printed, unless --follow waits for it."));
+                       "A last line without its line feed is printed, unless --follow waits for it.\n"
+                       "FILE may be - for standard input (the default when it is no terminal), a FIFO, or a gzip "
+                       "file, decompressed as it is read: such a stream is printed as it comes, to its end, with "
+                       "or without --follow."));
     parser.addOption({kPrint, QStringLiteral("Print FILE instead of opening a window.")});
     parser.addOption({kFilter,
                       QStringLiteral("Keep the entries with TEXT in any of their lines (exact case). Without it, "
@@ -181,7 +196,7 @@ std::optional<int> CPrintCommand::ReadOptions(QCommandLineParser& parser, const 
                                      "until interrupted; "
                                      "a file truncated or replaced is read again from its start.")});
     parser.addOption({{QStringLiteral("h"), kHelp}, QStringLiteral("Show this help.")});
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Log file to print."));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Log file to print, - for standard input."));
 
     if (!parser.parse(arguments))
         return Usage(parser.errorText());
@@ -189,7 +204,9 @@ std::optional<int> CPrintCommand::ReadOptions(QCommandLineParser& parser, const 
         std::fputs(parser.helpText().toUtf8().constData(), stdout);
         return Printed;
     }
-    const QStringList files = parser.positionalArguments();
+    QStringList files = parser.positionalArguments();
+    if (files.isEmpty() && !::isatty(STDIN_FILENO))
+        files.append(CByteSource::StandardInputName());
     if (files.size() != 1)
         return Usage(QStringLiteral("One FILE is needed."));
     m_strPath = files.constFirst();

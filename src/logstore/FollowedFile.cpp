@@ -15,13 +15,17 @@ constexpr qint64 kTailSample = 4096;
 
 } // namespace
 
-CFollowedFile::CFollowedFile() = default;
+CFollowedFile::CFollowedFile(bool bStreams)
+    : m_bStreams(bStreams)
+{
+}
 
 CFollowedFile::~CFollowedFile() = default;
 
 bool CFollowedFile::Open(const QString& strPath)
 {
-    std::unique_ptr<CLogFile> pFile = CLogFile::Open(strPath, &m_nOpenError);
+    std::unique_ptr<CLogFile> pFile =
+        m_bStreams ? CLogFile::OpenSource(strPath, &m_nOpenError) : CLogFile::Open(strPath, &m_nOpenError);
     if (!pFile)
         return false;
     m_nOpenError = 0;
@@ -44,6 +48,8 @@ CFollowedFile::EPass CFollowedFile::ReadPass(const Feeder& feed)
 {
     if (!m_pFile || m_bGenerated)
         return EPass::Unchanged;
+    if (IsStream())
+        return ReadBlocks(feed) ? EPass::Read : EPass::Unchanged;
     // While the path names no file (deleted, or being rotated), what was
     // read is kept, and what the open descriptor still holds is read.
     const qint64 nSize = CLogFile::SizeAtPath(m_strPath);
@@ -57,7 +63,18 @@ CFollowedFile::EPass CFollowedFile::ReadPass(const Feeder& feed)
     }
     if (!bAway && !bReplaced)
         m_nSize = nSize;
+    const bool bRead = ReadBlocks(feed);
+    if (bReplaced && !bRead) {
+        Close();
+        return EPass::Reset;
+    }
+    // Still empty by its size once read: not a file written meanwhile.
+    m_bGenerated = !bAway && bRead && m_nSize == 0 && CLogFile::SizeAtPath(m_strPath) == 0;
+    return bRead ? EPass::Read : EPass::Unchanged;
+}
 
+bool CFollowedFile::ReadBlocks(const Feeder& feed)
+{
     if (m_readBuf.size() != kReadBlock)
         m_readBuf.resize(kReadBlock);
     QElapsedTimer clock;
@@ -76,13 +93,9 @@ CFollowedFile::EPass CFollowedFile::ReadPass(const Feeder& feed)
         if (nRead < nWanted)
             break;
     }
-    if (bReplaced && !bRead) {
-        Close();
-        return EPass::Reset;
-    }
-    // Still empty by its size once read: not a file written meanwhile.
-    m_bGenerated = !bAway && bRead && m_nSize == 0 && CLogFile::SizeAtPath(m_strPath) == 0;
-    return bRead ? EPass::Read : EPass::Unchanged;
+    if (IsStream())
+        m_nSize = m_nOffset;
+    return bRead;
 }
 
 void CFollowedFile::EndWith(QByteArrayView lineEnd)

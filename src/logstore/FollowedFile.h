@@ -23,7 +23,9 @@ public:
     // Reads of a file that keeps changing while it is read, before giving up.
     static constexpr int kReadStarts = 5;
 
-    CFollowedFile();
+    // bStreams: standard input, a FIFO or a compressed file opens too, read
+    // as a stream (see CLogFile::OpenSource); it has no path to check.
+    explicit CFollowedFile(bool bStreams = false);
     ~CFollowedFile();
     CFollowedFile(const CFollowedFile&) = delete;
     CFollowedFile& operator=(const CFollowedFile&) = delete;
@@ -33,6 +35,7 @@ public:
     bool Open(const QString& strPath);
     void Close();
     bool IsOpen() const { return m_pFile != nullptr; }
+    bool IsStream() const { return m_pFile && m_pFile->IsStream(); }
     // Why the last Open failed, as CLogFile::Open tells it; 0 after one
     // that did not.
     int OpenError() const { return m_nOpenError; }
@@ -62,10 +65,13 @@ public:
     void EndWith(QByteArrayView lineEnd);
 
 private:
+    // Reads up to a pass's worth at Offset() into feed; whether it read.
+    bool ReadBlocks(const Feeder& feed);
     // Whether the file at the path still holds, up to Offset(), what was read.
     bool StillHoldsWhatWasRead(qint64 nSizeAtPath);
     void RememberTail(const char* data, qint64 nBytes);
 
+    const bool m_bStreams;
     std::unique_ptr<CLogFile> m_pFile;
     QString m_strPath;
     qint64 m_nOffset = 0;

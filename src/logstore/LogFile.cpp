@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "logstore/LogFile.h"
 
+#include "logstore/ByteSource.h"
+#include "logstore/Spool.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -128,6 +131,22 @@ QString CLogFile::AbsoluteName(const QString& strName)
 #endif
 }
 
+CLogFile::CLogFile() = default;
+
+CLogFile::~CLogFile() = default;
+
+std::unique_ptr<CLogFile> CLogFile::OpenSource(const QString& strPath, int* pnError)
+{
+    const CByteSource::EKind kind = CByteSource::KindAt(strPath);
+    if (kind == CByteSource::EKind::File)
+        return Open(strPath, pnError);
+    std::unique_ptr<CLogFile> file(new CLogFile);
+    file->m_pSource = CByteSource::Open(strPath, kind, pnError);
+    if (file->m_pSource)
+        file->m_pSpool = CSpool::Create(false, pnError);
+    return file->m_pSpool ? std::move(file) : nullptr;
+}
+
 std::unique_ptr<CLogFile> CLogFile::Open(const QString& strPath, int* pnError)
 {
     const auto fail = [pnError](int nError) {
@@ -169,6 +188,8 @@ std::unique_ptr<CLogFile> CLogFile::Open(const QString& strPath, int* pnError)
 
 std::unique_ptr<CLogFile> CLogFile::Duplicate() const
 {
+    if (IsStream())
+        return nullptr;
     std::unique_ptr<CLogFile> file(new CLogFile);
 #ifdef Q_OS_UNIX
     const int nHandle = ::fcntl(m_file.handle(), F_DUPFD_CLOEXEC, 0);
@@ -219,6 +240,8 @@ qint64 CLogFile::ReadAt(qint64 nOffset, char* buffer, qint64 nMax)
 // read that takes no position may run beside a read through the other.
 qint64 CLogFile::ReadFromFile(qint64 nOffset, char* buffer, qint64 nBytes)
 {
+    if (IsStream())
+        return ReadFromStream(nOffset, buffer, nBytes);
 #ifdef Q_OS_UNIX
     qint64 nRead = 0;
     while (nRead < nBytes) {
@@ -233,6 +256,35 @@ qint64 CLogFile::ReadFromFile(qint64 nOffset, char* buffer, qint64 nBytes)
 #else
     return m_file.seek(nOffset) ? qMax(qint64(0), m_file.read(buffer, nBytes)) : 0;
 #endif
+}
+
+qint64 CLogFile::ReadFromStream(qint64 nOffset, char* buffer, qint64 nBytes)
+{
+    const qint64 nSpooled = std::clamp(m_pSpool->Size() - nOffset, qint64(0), nBytes);
+    const qint64 nRead = nSpooled > 0 ? m_pSpool->ReadAt(nOffset, buffer, nSpooled) : 0;
+    if (nRead < nBytes && nOffset + nRead == m_pSpool->Size()) {
+        const qint64 nNew = m_pSource->Read(buffer + nRead, nBytes - nRead);
+        // Bytes that cannot be kept are not given: they could not be read again.
+        if (nNew > 0) {
+            if (const int nError = m_pSpool->Append(buffer + nRead, nNew)) {
+                m_pSource->End(CByteSource::EEnd::SpoolFailed, nError);
+                return nRead;
+            }
+        }
+        return nRead + nNew;
+    }
+    return nRead;
+}
+
+bool CLogFile::WaitForStream(int nMs)
+{
+    return IsStream() && m_pSource->WaitReady(nMs);
+}
+
+void CLogFile::ReleaseStreamBefore(qint64 nOffset)
+{
+    if (IsStream())
+        m_pSpool->Release(nOffset);
 }
 
 void CLogFile::EndWith(qint64 nOffset, QByteArrayView lineEnd)

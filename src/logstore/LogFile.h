@@ -7,6 +7,9 @@
 
 #include <memory>
 
+class CByteSource;
+class CSpool;
+
 // The open log file, read at given offsets without buffering and without
 // locking it against the program that writes it.
 //
@@ -25,9 +28,15 @@ public:
     // telling why; a FIFO or a device is refused before it is opened, since
     // opening or reading it may block.
     static std::unique_ptr<CLogFile> Open(const QString& strPath, int* pnError = nullptr);
+    // The same, but standard input ("-"), a FIFO or a compressed file
+    // opens too, as a stream: its bytes come as they are read from it, and
+    // are kept in a spool without a name to be read again.
+    static std::unique_ptr<CLogFile> OpenSource(const QString& strPath, int* pnError = nullptr);
+    ~CLogFile();
 
     // Another handle on this open file, read apart from this one: for a
-    // reader on another thread. Null when the system refuses one.
+    // reader on another thread. Null when the system refuses one, and for
+    // a stream.
     std::unique_ptr<CLogFile> Duplicate() const;
 
     // Current size of the file at this path, -1 when it cannot be queried.
@@ -55,9 +64,22 @@ public:
     // a log rotation by rename; reading on would silently stop following.
     bool IsStillAt(const QString& strPath) const;
 
+    // A stream, read as it comes, has no path to look at: it cannot be
+    // replaced nor rewritten, and its size is what was read of it.
+    bool IsStream() const { return m_pSource != nullptr; }
+    // For a stream: whether nothing more will come, why (see CByteSource),
+    // a wait of up to nMs for more, and the offset before which nothing
+    // will be read again.
+    const CByteSource* Source() const { return m_pSource.get(); }
+    bool WaitForStream(int nMs);
+    void ReleaseStreamBefore(qint64 nOffset);
+
 private:
-    CLogFile() = default;
+    CLogFile();
     qint64 ReadFromFile(qint64 nOffset, char* buffer, qint64 nBytes);
+    // What the spool holds at nOffset, then what the source has ready
+    // beyond, kept in the spool.
+    qint64 ReadFromStream(qint64 nOffset, char* buffer, qint64 nBytes);
 
     QFile m_file;
     quint64 m_nDevice = 0;
@@ -65,4 +87,6 @@ private:
     qint64 m_nAddedAt = 0;
     QByteArray m_added;
     qint64 m_nLargestRead = 0;
+    std::unique_ptr<CByteSource> m_pSource;
+    std::unique_ptr<CSpool> m_pSpool;
 };

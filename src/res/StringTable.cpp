@@ -55,6 +55,11 @@ const QHash<int, QString>& Table()
         {139, QStringLiteral("Suivi arrêté — %1 nouvelle ligne")},
         {140, QStringLiteral("Suivi arrêté — %1 nouvelles lignes")},
         {141, QStringLiteral("Ce n'est pas un fichier ordinaire")},
+        {142, QStringLiteral("entrée standard")},
+        {143, QStringLiteral("Fin de l'entrée : suivi terminé")},
+        {144, QStringLiteral("Impossible de lire la suite du fichier")},
+        {145, QStringLiteral("Archive compressée tronquée ou corrompue : la suite est perdue")},
+        {146, QStringLiteral("Impossible de garder une copie de l'entrée")},
     };
     return table;
 }
@@ -73,6 +78,26 @@ QString Reason(int nError)
     if (nError == CLogFile::kNotRegularFile)
         return Load(IDS_NOT_REGULAR_FILE);
     return QString::fromLocal8Bit(std::strerror(nError));
+}
+
+int StreamEndTextId(CByteSource::EEnd reason)
+{
+    switch (reason) {
+    case CByteSource::EEnd::ReadFailed:
+        return IDS_READ_FAILED;
+    case CByteSource::EEnd::CorruptArchive:
+        return IDS_CORRUPT_ARCHIVE;
+    case CByteSource::EEnd::SpoolFailed:
+        return IDS_SPOOL_FAILED;
+    case CByteSource::EEnd::Input:
+        break;
+    }
+    return 0;
+}
+
+QString SourceName(const QString& strPath)
+{
+    return strPath == CByteSource::StandardInputName() ? Load(IDS_STANDARD_INPUT) : CLogFile::DisplayName(strPath);
 }
 
 } // namespace StringTable

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "logstore/ByteSource.h"
+
 #include <QString>
 
-// Every text the program shows, keyed by its fixed number (101 to 141).
+// Every text the program shows, keyed by its fixed number (101 to 146).
 namespace StringTable {
 
 enum Id {
@@ -25,8 +27,13 @@ enum Id {
     IDS_NEW_LINE = 139,
     IDS_NEW_LINES = 140,
     IDS_NOT_REGULAR_FILE = 141,
+    IDS_STANDARD_INPUT = 142,
+    IDS_INPUT_ENDED = 143,
+    IDS_READ_FAILED = 144,
+    IDS_CORRUPT_ARCHIVE = 145,
+    IDS_SPOOL_FAILED = 146,
     IDS_FIRST = IDS_ABOUTBOX,
-    IDS_LAST = 141,
+    IDS_LAST = 146,
 };
 
 // The text of string `id`, or an empty string for an unknown number.
@@ -35,5 +42,12 @@ QString Load(int id);
 // Why a file could not be opened, from CLogFile::Open's error: the
 // system's words for an errno. Empty for 0.
 QString Reason(int nError);
+
+// What says that a stream stopped before its end, for a reason other than
+// EEnd::Input; 0 for that one.
+int StreamEndTextId(CByteSource::EEnd reason);
+
+// The name to show for a path: "entrée standard" for standard input.
+QString SourceName(const QString& strPath);
 
 } // namespace StringTable

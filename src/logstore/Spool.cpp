@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#include "logstore/Spool.h"
+
+#include "logstore/LogFile.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Room is given back when at least this much can go at once.
+constexpr qint64 kReleaseStep = 16 << 20;
+constexpr qint64 kPageBytes = 4096;
+
+// The user's cache folder, made private if it must be made; the temporary
+// folder when it cannot be.
+QString SpoolFolder()
+{
+    const QString strCache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!strCache.isEmpty() && QDir().mkpath(strCache)) {
+        ::chmod(CLogFile::NativeName(strCache).constData(), S_IRWXU);
+        return strCache;
+    }
+    return QDir::tempPath();
+}
+
+} // namespace
+
+std::unique_ptr<CSpool> CSpool::Create(bool bNamed, int* pnError)
+{
+    QByteArray name = CLogFile::NativeName(SpoolFolder() + QStringLiteral("/spool-XXXXXX"));
+    // mkstemp makes the file with mode 0600.
+    const int nHandle = ::mkostemp(name.data(), O_CLOEXEC);
+    if (nHandle < 0) {
+        if (pnError)
+            *pnError = errno;
+        return nullptr;
+    }
+    if (!bNamed)
+        ::unlink(name.constData());
+    return std::unique_ptr<CSpool>(new CSpool(nHandle, bNamed ? CLogFile::NameFromNative(name) : QString()));
+}
+
+CSpool::CSpool(int nHandle, const QString& strPath)
+    : m_nHandle(nHandle)
+    , m_strPath(strPath)
+{
+}
+
+CSpool::~CSpool()
+{
+    ::close(m_nHandle);
+    if (!m_strPath.isEmpty())
+        ::unlink(CLogFile::NativeName(m_strPath).constData());
+}
+
+int CSpool::Append(const char* data, qint64 nBytes)
+{
+    qint64 nWritten = 0;
+    while (nWritten < nBytes) {
+        const ssize_t n = ::pwrite(m_nHandle, data + nWritten, std::size_t(nBytes - nWritten), off_t(m_nSize + nWritten));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int nError = n < 0 ? errno : ENOSPC;
+            // A reader must not find half a write past the end it was told.
+            [[maybe_unused]] const int nTruncated = ::ftruncate(m_nHandle, off_t(m_nSize));
+            return nError;
+        }
+        nWritten += n;
+    }
+    m_nSize += nBytes;
+    return 0;
+}
+
+qint64 CSpool::ReadAt(qint64 nOffset, char* buffer, qint64 nMax) const
+{
+    qint64 nRead = 0;
+    while (nRead < nMax) {
+        const ssize_t n = ::pread(m_nHandle, buffer + nRead, std::size_t(nMax - nRead), off_t(nOffset + nRead));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        nRead += n;
+    }
+    return nRead;
+}
+
+void CSpool::Release(qint64 nOffset)
+{
+    const qint64 nTo = nOffset / kPageBytes * kPageBytes;
+    if (nTo - m_nReleased < kReleaseStep)
+        return;
+#ifdef FALLOC_FL_PUNCH_HOLE
+    // Refused by some file systems: the spool then only keeps its room.
+    ::fallocate(m_nHandle, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(m_nReleased), off_t(nTo - m_nReleased));
+#endif
+    m_nReleased = nTo;
+}
