@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "FilterFixtures.h"
 #include "PrinterToFile.h"
+#include "ProgramRun.h"
 #include "TestFiles.h"
 #include "Utf16.h"
 #include "ViewFixture.h"
@@ -50,13 +51,6 @@ QByteArray ViewRows(const CLogView& view, bool bNumbers)
     return rows;
 }
 
-struct SRun
-{
-    int nStatus = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 // Standard output or error of this process, sent to a file while it lives.
 class CCapturedStream
 {
@@ -99,15 +93,6 @@ private:
     int m_nSaved = -1;
 };
 
-// The program as a user runs it, without a display.
-QProcessEnvironment NoDisplay()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    return env;
-}
-
 // The real program printing and following a file, its output gathered as
 // it comes: QTRY's waits let the process object read both pipes.
 struct SFollowingPrinter
@@ -128,16 +113,7 @@ struct SFollowingPrinter
 
 SRun RunProgram(const QStringList& args)
 {
-    QProcess process;
-    process.setProcessEnvironment(NoDisplay());
-    process.start(QStringLiteral(TARNWELL_BINARY), args);
-    SRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.nStatus = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return RunProgram(QStringLiteral(TARNWELL_BINARY), args);
 }
 
 } // namespace
@@ -401,7 +377,9 @@ void TestLogPrinter::commandLine_data()
     QTest::newRow("empty file") << QStringList{print, strEmpty} << 2 << QByteArray()
                                 << ("Fichier au mauvais format\n" + strEmpty.toUtf8() + '\n');
     QTest::newRow("unknown option") << QStringList{print, "--bogus", strLog} << 2 << QByteArray() << usage;
-    QTest::newRow("no file") << QStringList{print} << 2 << QByteArray() << usage;
+    QTest::newRow("no file: standard input, empty")
+        << QStringList{print} << 2 << QByteArray() << QByteArray("Fichier au mauvais format\nentrée standard\n");
+    QTest::newRow("two files") << QStringList{print, strLog, strLog} << 2 << QByteArray() << usage;
     QTest::newRow("position without filter") << QStringList{print, position, "3", strLog} << 2 << QByteArray()
                                              << usage;
     QTest::newRow("position 0") << QStringList{print, filter, "x", position, "0", strLog} << 2 << QByteArray()

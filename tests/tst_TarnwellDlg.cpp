@@ -227,7 +227,8 @@ void TestTarnwellDlg::openCommand()
     WaitLoaded(dlg.m_wndLogView);
     QCOMPARE(m_pPrompter->m_asked.size(), 1);
     QCOMPARE(m_pPrompter->m_asked[0].strKind, QStringLiteral("open"));
-    QCOMPARE(m_pPrompter->m_asked[0].strText, QStringLiteral("Text File (*.log)"));
+    QCOMPARE(m_pPrompter->m_asked[0].strText,
+             QStringLiteral("Text File (*.log);;Journaux tournés (*.log.* *.gz);;Tous les fichiers (*)"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Tarnwell - ") + QDir::toNativeSeparators(m_strLogA));
     QCOMPARE(dlg.m_wndLogView.Store().LineCount(), 40);
     dlg.m_wndLogView.m_nSelRow = 7;

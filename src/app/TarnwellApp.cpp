@@ -3,9 +3,15 @@
 
 #include "app/QtPrompter.h"
 #include "app/TarnwellDlg.h"
+#include "logstore/ByteSource.h"
 
 #include <QCommandLineParser>
 #include <QLibraryInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 CTarnwellApp::CTarnwellApp(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -29,7 +35,10 @@ void CTarnwellApp::DescribeOptions(QCommandLineParser& parser)
         "Run 'tarnwell --print --help' for printing a log's entries from the command line."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Log file to open."), QStringLiteral("[FILE]"));
+    parser.addPositionalArgument(QStringLiteral("FILE"), 
+                                 QStringLiteral("Log file to open: also a FIFO, a gzip file, or - for standard input, "
+                                                "which is read when it is a pipe and no FILE is given."),
+                                 QStringLiteral("[FILE]"));
 }
 
 bool CTarnwellApp::WantsTextOnly(int argc, char** argv)
@@ -40,6 +49,18 @@ bool CTarnwellApp::WantsTextOnly(int argc, char** argv)
             return true;
     }
     return false;
+}
+
+// `cmd | tarnwell`; not a terminal, nor the /dev/null that a desktop
+// session gives.
+bool CTarnwellApp::IsStandardInputPiped()
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    return ::fstat(STDIN_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+#else
+    return false;
+#endif
 }
 
 int CTarnwellApp::InitInstance(const QStringList& arguments)
@@ -54,6 +75,8 @@ int CTarnwellApp::InitInstance(const QStringList& arguments)
     dialog.show();
     if (!parser.positionalArguments().isEmpty())
         dialog.OpenLog(parser.positionalArguments().constFirst());
+    else if (IsStandardInputPiped())
+        dialog.OpenLog(CByteSource::StandardInputName());
     dialog.exec();
     return 0;
 }

@@ -15,8 +15,8 @@ public:
     CTarnwellApp(int& argc, char** argv);
 
     // Shows the dialog, opens the file named in arguments (the command
-    // line, program name first) if any, and returns once the dialog has
-    // closed.
+    // line, program name first) if any, or standard input when it is a
+    // pipe, and returns once the dialog has closed.
     int InitInstance(const QStringList& arguments);
 
     // The window's command line, for its help text too.
@@ -26,6 +26,7 @@ public:
     static bool WantsTextOnly(int argc, char** argv);
 
 private:
+    static bool IsStandardInputPiped();
     // Qt's own dialogs and menus (file dialog, question buttons, an edit's
     // context menu) in French too, when Qt's translations are installed.
     void LoadQtTranslations();

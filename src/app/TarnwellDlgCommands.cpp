@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/TarnwellDlg.h"
 
+#include "logstore/ByteSource.h"
 #include "logstore/LogFile.h"
 #include "res/DialogTemplate.h"
+#include "res/StringTable.h"
 #include "view/Prompter.h"
 
 #include <QDir>
@@ -76,7 +78,8 @@ bool CTarnwellDlg::HasSavedSearch() const
 
 void CTarnwellDlg::OnLogOpen()
 {
-    const QString strPath = m_prompter.AskOpenPath(this, QStringLiteral("Text File (*.log)"));
+    const QString strPath = m_prompter.AskOpenPath(
+        this, QStringLiteral("Text File (*.log);;Journaux tournés (*.log.* *.gz);;Tous les fichiers (*)"));
     if (!strPath.isEmpty())
         OpenLog(strPath);
 }
@@ -86,13 +89,14 @@ void CTarnwellDlg::OnLogOpen()
 void CTarnwellDlg::OpenLog(const QString& strPath)
 {
     m_wndLogView.CloseLog();
-    m_wndLogView.LoadLog(CLogFile::AbsoluteName(strPath));
+    const bool bStandardInput = strPath == CByteSource::StandardInputName();
+    m_wndLogView.LoadLog(bStandardInput ? strPath : CLogFile::AbsoluteName(strPath));
 }
 
 void CTarnwellDlg::LogLoaded(const QString& strPath)
 {
     setWindowTitle(DialogTemplate::MainCaption() + QStringLiteral(" - ")
-                   + QDir::toNativeSeparators(CLogFile::DisplayName(strPath)));
+                   + QDir::toNativeSeparators(StringTable::SourceName(strPath)));
     ResetControls(true);
 }
 

@@ -7,6 +7,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <csignal>
+
 namespace {
 
 // The command line with file names as the system gave them, once the
@@ -30,6 +32,11 @@ QStringList Arguments(int argc, char** argv)
 
 int main(int argc, char* argv[])
 {
+#ifdef SIGXFSZ
+    // A spool that reaches the file size limit fails its write, which is
+    // said, rather than ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // Printing runs without a display: no GUI object is created for it.
     if (CPrintCommand::IsRequested(argc, argv)) {
         QCoreApplication app(argc, argv);

@@ -38,7 +38,8 @@ CLogPrinter::EResult CLogPrinter::PrintFile(const QString& strPath, bool bFollow
     if (result != EResult::Printed)
         return result;
     // Followed, a file without a whole line yet is waited for.
-    return m_bFollow || m_entries.LineCount() > 0 || !m_lines.CanPrint() ? EResult::Printed : EResult::BadFormat;
+    const bool bWaits = m_bFollow && !m_file.IsStream();
+    return bWaits || m_entries.LineCount() > 0 || !m_lines.CanPrint() ? EResult::Printed : EResult::BadFormat;
 }
 
 CLogPrinter::EResult CLogPrinter::PrintAppended()

@@ -262,18 +262,16 @@ qint64 CLogFile::ReadFromStream(qint64 nOffset, char* buffer, qint64 nBytes)
 {
     const qint64 nSpooled = std::clamp(m_pSpool->Size() - nOffset, qint64(0), nBytes);
     const qint64 nRead = nSpooled > 0 ? m_pSpool->ReadAt(nOffset, buffer, nSpooled) : 0;
-    if (nRead < nBytes && nOffset + nRead == m_pSpool->Size()) {
-        const qint64 nNew = m_pSource->Read(buffer + nRead, nBytes - nRead);
-        // Bytes that cannot be kept are not given: they could not be read again.
-        if (nNew > 0) {
-            if (const int nError = m_pSpool->Append(buffer + nRead, nNew)) {
-                m_pSource->End(CByteSource::EEnd::SpoolFailed, nError);
-                return nRead;
-            }
-        }
-        return nRead + nNew;
-    }
-    return nRead;
+    if (nRead == nBytes || nOffset + nRead < m_pSpool->Size())
+        return nRead;
+    const qint64 nNew = m_pSource->Read(buffer + nRead, nBytes - nRead);
+    if (nNew <= 0)
+        return nRead;
+    // Bytes that could not be kept are not given: they could not be read again.
+    const qint64 nSizeBefore = m_pSpool->Size();
+    if (const int nError = m_pSpool->Append(buffer + nRead, nNew))
+        m_pSource->End(CByteSource::EEnd::SpoolFailed, nError);
+    return nRead + m_pSpool->Size() - nSizeBefore;
 }
 
 bool CLogFile::WaitForStream(int nMs)

@@ -74,23 +74,30 @@ CLogStore::EWholeRead CLogStore::ReadWhole(const std::function<void()>& afterPas
     }
 }
 
-void CLogStore::StoreUnfinishedLine()
+CLogStore::SReadStatus CLogStore::StoreUnfinishedLine()
 {
+    using EKind = SReadStatus::EKind;
     if (!IsOpen())
-        return;
+        return {};
+    const int nFirstNew = m_arrLines.size();
     // Ending within what could start a byte-order mark, the file has none:
     // those bytes are text.
     if (!m_lineScanner.BomDecided()) {
         m_lineScanner.ResumeAt(0, EEncoding::Utf8);
         ReadAvailable();
     }
-    if (!IsOpen() || m_lineScanner.PendingBytes() == 0)
-        return;
-    const QByteArrayView lineFeed = TextCodec::LineFeed(m_lineScanner.Encoding());
-    m_file.EndWith(lineFeed);
-    Feed(lineFeed.data(), lineFeed.size());
-    if (m_bLineLimitReached)
+    if (IsOpen() && m_lineScanner.PendingBytes() > 0) {
+        const QByteArrayView lineFeed = TextCodec::LineFeed(m_lineScanner.Encoding());
+        m_file.EndWith(lineFeed);
+        Feed(lineFeed.data(), lineFeed.size());
+    }
+    if (m_bLineLimitReached) {
         Close();
+        return {EKind::TooManyLines};
+    }
+    if (!IsOpen())
+        return {EKind::Reset};
+    return nFirstNew < m_arrLines.size() ? SReadStatus{EKind::Read, nFirstNew, m_arrLines.size()} : SReadStatus{};
 }
 
 qint64 CLogStore::Feed(const char* data, qint64 nBytes)

@@ -90,8 +90,9 @@ public:
     bool StartedOver() const { return m_bStartedOver; }
 
     // Stores the unfinished last line as if its line end had been written:
-    // for a file read once to its end, not followed.
-    void StoreUnfinishedLine();
+    // for a file read once to its end, not followed. Tells what it stored
+    // as a read pass does.
+    SReadStatus StoreUnfinishedLine();
 
     // Whether the last read stopped at the line limit, the store being closed.
     bool LineLimitReached() const { return m_bLineLimitReached; }

@@ -62,20 +62,15 @@ CSpool::~CSpool()
 
 int CSpool::Append(const char* data, qint64 nBytes)
 {
-    qint64 nWritten = 0;
-    while (nWritten < nBytes) {
-        const ssize_t n = ::pwrite(m_nHandle, data + nWritten, std::size_t(nBytes - nWritten), off_t(m_nSize + nWritten));
+    for (qint64 nWritten = 0; nWritten < nBytes;) {
+        const ssize_t n = ::pwrite(m_nHandle, data + nWritten, std::size_t(nBytes - nWritten), off_t(m_nSize));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            const int nError = n < 0 ? errno : ENOSPC;
-            // A reader must not find half a write past the end it was told.
-            [[maybe_unused]] const int nTruncated = ::ftruncate(m_nHandle, off_t(m_nSize));
-            return nError;
-        }
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
         nWritten += n;
+        m_nSize += n;
     }
-    m_nSize += nBytes;
     return 0;
 }
 

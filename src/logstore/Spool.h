@@ -24,8 +24,8 @@ public:
     const QString& Path() const { return m_strPath; }
     qint64 Size() const { return m_nSize; }
 
-    // Adds bytes at the end; 0, or errno when not all could be written
-    // (a full disk): the spool then keeps what it had.
+    // Adds bytes at the end; 0, or errno when not all could be written (a
+    // full disk): Size() then tells how many were.
     int Append(const char* data, qint64 nBytes);
     // Reads up to nMax bytes at nOffset; the count.
     qint64 ReadAt(qint64 nOffset, char* buffer, qint64 nMax) const;

@@ -42,12 +42,13 @@ void CSpoolWriter::Copy(SWorkProgress& progress)
     while (!progress.bCancel) {
         const qint64 nRead = m_pSource->Read(buffer.data(), buffer.size());
         if (nRead > 0) {
-            if (const int nError = m_pSpool->Append(buffer.constData(), nRead)) {
+            const int nError = m_pSpool->Append(buffer.constData(), nRead);
+            progress.nDone = m_pSpool->Size();
+            m_nPercent = m_pSource->Percent();
+            if (nError != 0) {
                 m_pSource->End(CByteSource::EEnd::SpoolFailed, nError);
                 break;
             }
-            progress.nDone = m_pSpool->Size();
-            m_nPercent = m_pSource->Percent();
         } else if (m_pSource->Ended()) {
             break;
         } else {

@@ -78,7 +78,25 @@ CLogView::~CLogView()
 
 bool CLogView::LoadLog(const QString& strPath)
 {
-    return Load(strPath, false);
+    m_pSpool.reset();
+    m_bSpoolRead = false;
+    m_strSource = strPath;
+    const CByteSource::EKind kind = CByteSource::KindAt(strPath);
+    if (kind == CByteSource::EKind::File)
+        return Load(strPath, false);
+    m_host.ResetControls(false);
+    int nError = 0;
+    std::unique_ptr<CByteSource> pSource = CByteSource::Open(strPath, kind, &nError);
+    if (!pSource) {
+        ShowFileError(StringTable::IDS_OPEN_FAILED, strPath, nError);
+        return false;
+    }
+    m_pSpool = CSpoolWriter::Start(std::move(pSource), &nError);
+    if (!m_pSpool) {
+        ShowFileError(StringTable::IDS_SPOOL_FAILED, strPath, nError);
+        return false;
+    }
+    return Load(m_pSpool->Path(), true);
 }
 
 // The controls of the last log go off first: they would act on a store
@@ -146,14 +164,14 @@ void CLogView::FinishLoad()
             SelectLastRow();
         Repaint();
         m_followTimer.start(kFollowPeriodMs, this);
-        m_host.LogLoaded(m_store.Path());
+        m_host.LogLoaded(m_strSource);
         return;
     }
     // The host is in the no-file state since the load began.
     if (nError == StringTable::IDS_OPEN_FAILED)
-        ShowFileError(nError, m_store.Path(), m_store.OpenError());
+        ShowFileError(nError, m_strSource, m_store.OpenError());
     else
-        ShowFileError(nError != 0 ? nError : int(StringTable::IDS_BAD_FORMAT), m_store.Path());
+        ShowFileError(nError != 0 ? nError : int(StringTable::IDS_BAD_FORMAT), m_strSource);
 }
 
 void CLogView::CancelLoad()
@@ -177,10 +195,11 @@ void CLogView::AbandonLoad()
 void CLogView::CloseLog()
 {
     CancelLoad();
-    if (!m_store.IsOpen())
-        return;
-    m_store.Close();
-    ForgetFile();
+    if (m_store.IsOpen()) {
+        m_store.Close();
+        ForgetFile();
+    }
+    m_pSpool.reset();
 }
 
 void CLogView::ForgetFile()
@@ -229,7 +248,15 @@ void CLogView::timerEvent(QTimerEvent* pEvent)
 void CLogView::OnTimer()
 {
     const int nRowsBefore = GetRowCount();
-    const CLogStore::SReadStatus status = m_store.ReadAvailable();
+    // Looked at before the read, so that the source's last bytes are read.
+    const bool bSourceEnded = m_pSpool && m_pSpool->IsDone();
+    CLogStore::SReadStatus status = m_store.ReadAvailable();
+    // Nothing more comes: the log is finished, its last line with it.
+    const bool bEnd = bSourceEnded && status.eKind == CLogStore::SReadStatus::EKind::Unchanged;
+    if (bEnd) {
+        m_followTimer.stop();
+        status = m_store.StoreUnfinishedLine();
+    }
     if (status) {
         m_rows.OnLinesStored(status.nFirstNew, status.nEndNew);
         if (!m_bFollow)
@@ -240,6 +267,8 @@ void CLogView::OnTimer()
             ScrollToRow(GetRowCount());
         Repaint();
     }
+    if (m_pSpool && !status.Closed())
+        ShowSpoolState(bEnd);
     if (!status.Closed())
         return;
 
@@ -248,7 +277,12 @@ void CLogView::OnTimer()
     ForgetFile();
     Repaint();
     if (status.eKind == CLogStore::SReadStatus::EKind::TooManyLines) {
-        ShowFileError(StringTable::IDS_TOO_MANY_LINES, m_store.Path());
+        ShowFileError(StringTable::IDS_TOO_MANY_LINES, m_strSource);
+        m_host.ResetControls(false);
+        return;
+    }
+    // Only this program writes a spool: there is nothing to load again.
+    if (m_pSpool) {
         m_host.ResetControls(false);
         return;
     }
@@ -260,6 +294,35 @@ void CLogView::OnTimer()
     }
     // Emptied by copytruncate, the file gets its lines back soon.
     Load(m_store.Path(), true);
+}
+
+// A compressed file shows how far it was read until its end; a source
+// that failed says why.
+void CLogView::ShowSpoolState(bool bEnd)
+{
+    m_bSpoolRead = bEnd;
+    if (!bEnd) {
+        if (IsDecompressing())
+            m_host.SetStatusText(StringTable::Load(StringTable::IDS_LOADING).arg(m_pSpool->Percent()));
+        return;
+    }
+    m_host.SetStatusText(QString());
+    UpdateFollowNotice();
+    const CByteSource& source = m_pSpool->Source();
+    if (source.EndReason() != CByteSource::EEnd::Input)
+        ShowFileError(StringTable::StreamEndTextId(source.EndReason()), m_strSource, source.Error());
+}
+
+bool CLogView::IsDecompressing() const
+{
+    return m_pSpool && !m_bSpoolRead && m_pSpool->Percent() >= 0;
+}
+
+// A stream, of unknown size, that ended as it should.
+bool CLogView::InputEnded() const
+{
+    return m_pSpool && m_bSpoolRead && m_pSpool->Percent() < 0
+           && m_pSpool->Source().EndReason() == CByteSource::EEnd::Input;
 }
 
 void CLogView::FollowTick()
@@ -290,7 +353,7 @@ void CLogView::OnFileChanged()
 // one, its reason.
 void CLogView::ShowFileError(int nTextId, const QString& strPath, int nError)
 {
-    QString strText = StringTable::Load(nTextId) + u'\n' + CLogFile::DisplayName(strPath);
+    QString strText = StringTable::Load(nTextId) + u'\n' + StringTable::SourceName(strPath);
     if (nError != 0)
         strText += QStringLiteral(" : ") + StringTable::Reason(nError);
     m_prompter.ShowError(this, strText, StringTable::Load(StringTable::IDS_ERROR_CAPTION));

@@ -3,6 +3,7 @@
 
 #include "logstore/ChangeWatch.h"
 #include "logstore/LogStore.h"
+#include "logstore/SpoolWriter.h"
 #include "logstore/StoreLoader.h"
 #include "search/FilteredRows.h"
 #include "view/Gutter.h"
@@ -51,6 +52,11 @@ public:
     // LogLoaded once it is read. On failure, now or at the end of the read,
     // tells the user why and puts the host in the no-file state; false
     // when the file could not even be opened.
+    //
+    // Standard input ("-"), a FIFO or a compressed file is copied into a
+    // private spool as fast as it comes, and the spool is shown and
+    // followed as a growing log, to the source's end: a stream's end stops
+    // following, and no reset is asked about.
     bool LoadLog(const QString& strPath);
     bool IsLoading() const { return m_pLoader != nullptr; }
     // Closes the log, cancelling its load if it is still read.
@@ -176,7 +182,7 @@ private:
     QString SelectedText() const;
     QString EntryText(int nRow) const;
     // Tells the host how many rows arrived below while follow mode was off,
-    // until following resumes.
+    // until following resumes; or that a stream ended.
     void UpdateFollowNotice();
     void SelectWordAt(int nCol);
     void OnLeftRelease(const QPoint& pt);
@@ -227,6 +233,13 @@ private:
     void ShowFileError(int nTextId, const QString& strPath, int nError = 0);
     // A follow tick, from the timer or brought early by a change.
     void FollowTick();
+    // The spool's state in the status line, and once its source ended
+    // and all of it was read (bEnd) how it ended.
+    void ShowSpoolState(bool bEnd);
+    // A compressed file's progress has the status line until its end.
+    bool IsDecompressing() const;
+    // Said right of the status line, where following's state is.
+    bool InputEnded() const;
     void OnFileChanged();
 
     CLogViewHost& m_host;
@@ -236,6 +249,11 @@ private:
     QBasicTimer m_followTimer;
     CPassLock m_storeLock;
     std::unique_ptr<CStoreLoader> m_pLoader;
+    // What LoadLog was given, as the title names it, and the spool that
+    // holds a stream's bytes, removed with it.
+    QString m_strSource;
+    std::unique_ptr<CSpoolWriter> m_pSpool;
+    bool m_bSpoolRead = false;
     bool m_bFollowEmpty = false;
     int m_nUnseenRows = 0;
     QBasicTimer m_loadTimer;

@@ -17,7 +17,7 @@ void CLogView::paintEvent(QPaintEvent* pEvent)
     if (result.bLastRowDrawn)
         m_bFollow = true;
     // The load's progress has the status line until it ends.
-    if (!IsLoading())
+    if (!IsLoading() && !IsDecompressing())
         m_host.SetStatusText(result.strStatus);
     UpdateFollowNotice();
 }
@@ -27,7 +27,7 @@ void CLogView::UpdateFollowNotice()
     if (m_bFollow)
         m_nUnseenRows = 0;
     if (m_nUnseenRows == 0) {
-        m_host.SetFollowNotice(QString());
+        m_host.SetFollowNotice(InputEnded() ? StringTable::Load(StringTable::IDS_INPUT_ENDED) : QString());
         return;
     }
     const int nText = m_nUnseenRows == 1 ? StringTable::IDS_NEW_LINE : StringTable::IDS_NEW_LINES;

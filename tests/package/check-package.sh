@@ -89,7 +89,10 @@ done
 desktop=$contents/usr/share/applications/tarnwell.desktop
 remarks=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed"
 [ -z "$remarks" ] || fail "desktop-file-validate: $remarks"
-grep -qx 'MimeType=text/x-log;' "$desktop" || fail "the desktop entry claims more than logs: $(grep MimeType "$desktop")"
+# Offered for logs, rotated logs and unsuffixed text; never made a default.
+grep -qx 'MimeType=text/x-log;text/plain;application/gzip;' "$desktop" \
+  || fail "the desktop entry claims other types: $(grep MimeType "$desktop")"
+if find "$contents" -name '*mimeapps.list' | grep -q .; then fail "the package sets default applications"; fi
 
 # The licence: LICENSE is MIT's, and the copyright file names it in Debian's
 # machine-readable format, with LICENSE's text.
