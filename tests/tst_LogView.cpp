@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <sys/stat.h> // mkfifo()
 
 namespace {
 
@@ -149,14 +148,15 @@ void TestLogView::loadFailures_data()
     const QString strMissing = m_files.Path(QStringLiteral("none.log"));
     const QString strDir = m_files.Path(QStringLiteral("dir.log"));
     QDir().mkdir(strDir);
-    const QString strFifo = m_files.Path(QStringLiteral("fifo.log"));
-    ::mkfifo(QFile::encodeName(strFifo).constData(), 0600);
+    // A FIFO is read as a stream; a device is refused, since reading it may block or never end.
+    const QString strDevice = QStringLiteral("/dev/null");
     const QString strEmpty = m_files.Write(QStringLiteral("empty.log"), "");
     const QString strAbc = m_files.Write(QStringLiteral("abc.log"), "abc");
     const QString strBom = m_files.Write(QStringLiteral("bom.log"), "\xEF\xBB\xBF");
     QTest::newRow("missing file") << strMissing << open.arg(strMissing, reason(ENOENT)) << false;
     QTest::newRow("directory") << strDir << open.arg(strDir, reason(EISDIR)) << false;
-    QTest::newRow("fifo") << strFifo << open.arg(strFifo, QStringLiteral("Ce n'est pas un fichier ordinaire")) << false;
+    QTest::newRow("device") << strDevice << open.arg(strDevice, QStringLiteral("Ce n'est pas un fichier ordinaire"))
+                            << false;
     QTest::newRow("empty file") << strEmpty << format.arg(strEmpty) << true;
     QTest::newRow("no line feed") << strAbc << format.arg(strAbc) << true;
     QTest::newRow("only a BOM") << strBom << format.arg(strBom) << true;
