@@ -4,7 +4,9 @@
 #include "TestFiles.h"
 #include "ViewFixture.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 
@@ -15,6 +17,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -93,6 +96,7 @@ private slots:
     void gzipShownAsTheFinishedFile();
     void brokenArchiveShowsWhatItHeld();
     void fullSpoolIsSaid();
+    void leftOverSpoolsGo();
 
 private:
     CTestFiles m_files;
@@ -242,6 +246,37 @@ void TestViewSources::fullSpoolIsSaid()
     // The limit, and the line feed that ends the last line kept.
     QVERIFY(store.ReadOffset() <= (1 << 20) + 1);
     QVERIFY(input.startsWith(QStringList(LineTexts(store).first(store.LineCount() - 1)).join(u'\n').toUtf8()));
+}
+
+// The spool of a program that was killed goes when the next is made; that
+// of a program still running stays.
+void TestViewSources::leftOverSpoolsGo()
+{
+    const pid_t nDead = ::fork();
+    if (nDead == 0)
+        ::_exit(0);
+    QVERIFY(nDead > 0);
+    QCOMPARE(::waitpid(nDead, nullptr, 0), nDead);
+    const QString strFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QVERIFY(QDir().mkpath(strFolder));
+    const QString strDead = strFolder + QStringLiteral("/spool-%1-Ab12Cd").arg(nDead);
+    const QString strAlive = strFolder + QStringLiteral("/spool-%1-Ab12Cd").arg(::getpid());
+    for (const QString& strPath : {strDead, strAlive}) {
+        QFile file(strPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const auto removeAlive = qScopeGuard([strAlive] { QFile::remove(strAlive); });
+
+    const QString strFifo = m_files.Path(QStringLiteral("next-fifo"));
+    QFile::remove(strFifo);
+    QCOMPARE(::mkfifo(QFile::encodeName(strFifo).constData(), 0600), 0);
+    CPipeWriter writer([strFifo] { return ::open(QFile::encodeName(strFifo).constData(), O_WRONLY | O_CLOEXEC); });
+    writer.Close();
+    writer.start();
+    SViewFixture fixture;
+    QVERIFY(LoadAndWait(fixture.view, strFifo));
+    QVERIFY(!QFileInfo::exists(strDead));
+    QVERIFY(QFileInfo::exists(strAlive));
 }
 
 QTEST_MAIN(TestViewSources)

@@ -2,6 +2,7 @@
 #include "app/TarnwellApp.h"
 
 #include "app/QtPrompter.h"
+#include "app/QuitSignals.h"
 #include "app/TarnwellDlg.h"
 #include "logstore/ByteSource.h"
 
@@ -69,6 +70,7 @@ int CTarnwellApp::InitInstance(const QStringList& arguments)
     DescribeOptions(parser);
     parser.process(arguments);
 
+    const CQuitSignals quitSignals;
     CQtPrompter prompter;
     CTarnwellDlg dialog(prompter);
     setWindowIcon(dialog.windowIcon());

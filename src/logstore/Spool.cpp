@@ -3,12 +3,15 @@
 
 #include "logstore/LogFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <cerrno>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,11 +33,28 @@ QString SpoolFolder()
     return QDir::tempPath();
 }
 
+// Spools are named spool-PID-XXXXXX: one whose program no longer runs (it
+// was killed) is left over, and goes.
+void RemoveLeftOvers(const QString& strFolder)
+{
+    const QStringList names = QDir(strFolder).entryList({QStringLiteral("spool-*-*")}, QDir::Files);
+    for (const QString& strName : names) {
+        bool bNumber = false;
+        const pid_t nPid = pid_t(strName.section(u'-', 1, 1).toLongLong(&bNumber));
+        if (bNumber && nPid > 0 && ::kill(nPid, 0) != 0 && errno == ESRCH)
+            QFile::remove(strFolder + u'/' + strName);
+    }
+}
+
 } // namespace
 
 std::unique_ptr<CSpool> CSpool::Create(bool bNamed, int* pnError)
 {
-    QByteArray name = CLogFile::NativeName(SpoolFolder() + QStringLiteral("/spool-XXXXXX"));
+    const QString strFolder = SpoolFolder();
+    if (bNamed)
+        RemoveLeftOvers(strFolder);
+    QByteArray name =
+        CLogFile::NativeName(strFolder + QStringLiteral("/spool-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
     // mkstemp makes the file with mode 0600.
     const int nHandle = ::mkostemp(name.data(), O_CLOEXEC);
     if (nHandle < 0) {

@@ -8,7 +8,8 @@
 // A private file that keeps the bytes of a source that can be read only
 // once, so that they can be read again at any offset. Only its owner can
 // read it (mode 0600, in the user's cache or temporary folder), and it is
-// removed with it.
+// removed with it; a named one that a killed program left is removed when
+// the next is made.
 class CSpool
 {
 public:
