@@ -105,6 +105,13 @@ void TestPrintSources::printedAsTheSameBytesInAFile_data()
         {"many entries, numbered, at a position", ManyEntries(0, 20000),
          {"--line-numbers", kFilter, "target", "--position", "12"}},
         {"nothing passes", ManyEntries(0, 100), {kFilter, "absent"}},
+        {"journalctl -o short-iso, a message of two lines",
+         "2026-12-15T23:01:02+0000 web1 app[42]: started\n"
+         "2026-12-15T23:01:03+0000 web1 app[42]: Exception in worker\n"
+         "                                        at Worker.run\n"
+         "2026-12-15T23:01:04+0000 web1 app[42]: served\n",
+         {kFilter, "Worker"}},
+        {"kubectl logs, no dates", "{\"level\":\"info\",\"msg\":\"up\"}\nException: boom\n  at main\n", {kFilter, "Exception"}},
         {"empty", QByteArray(), {}},
     };
     for (const SFixture& fixture : fixtures) {

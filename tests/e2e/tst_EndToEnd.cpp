@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
 
@@ -48,6 +49,7 @@ private slots:
     void copiedTextReachesOtherPrograms();
     void openDialogCancelledChangesNothing();
     void resetQuestionAnsweredBothWays();
+    void pipedInputShownThenQuitCleanly();
 
 private:
     QPoint ControlCenter(int nId) const;
@@ -332,6 +334,36 @@ void TestEndToEnd::resetQuestionAnsweredBothWays()
     QCOMPARE(RowCenters(WaitForRows(2, QStringLiteral("reloaded"))).size(), 2);
     truncateAndAnswer(Entry(7, "once more"), QStringLiteral("Escape"));
     QCOMPARE(RowCenters(WaitForRows(0, QStringLiteral("declined"))).size(), 0);
+}
+
+// `cmd | tarnwell`: standard input is shown, titled as such, through a
+// spool only its user reads; SIGTERM, as a terminal's Ctrl+C or a logout
+// would send, closes the program with its spool.
+void TestEndToEnd::pipedInputShownThenQuitCleanly()
+{
+    const QString strCache = m_files.Path(QStringLiteral("cache"));
+    QProcess app;
+    QProcessEnvironment env = m_app.processEnvironment();
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), strCache);
+    app.setProcessEnvironment(env);
+    app.setStandardOutputFile(QProcess::nullDevice());
+    app.start(QStringLiteral(TARNWELL_BINARY), QStringList());
+    QVERIFY(app.waitForStarted());
+    const QByteArray input = Entry(0, "piped in") + Entry(1, "and more");
+    app.write(input);
+    const qulonglong nWindow = m_session.WaitForWindow(QStringLiteral("^Tarnwell - entrée standard$"), 3 * kPatienceMs);
+    QVERIFY2(nWindow != 0, "no window for standard input");
+    const QDir spools(strCache + QStringLiteral("/Tarnwell"), QStringLiteral("spool-*"));
+    QTRY_COMPARE_WITH_TIMEOUT(spools.entryList(QDir::Files).size(), 1, kPatienceMs);
+    const QString strSpool = spools.entryInfoList(QDir::Files).constFirst().filePath();
+    QCOMPARE(QFileInfo(strSpool).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(strSpool).size(), qint64(input.size()), kPatienceMs);
+
+    app.terminate();
+    QVERIFY(app.waitForFinished(kPatienceMs));
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(strSpool));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
