@@ -8,11 +8,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -25,16 +28,23 @@ namespace {
 const QString kInputEnded = QStringLiteral("Fin de l'entrée : suivi terminé");
 
 // Writes pieces of bytes into a descriptor, each when the test says so,
-// then closes it: the program at the other end of a pipe.
-class CPipeWriter : public QThread
+// then closes it: the program at the other end of a pipe. A std::thread,
+// whose join the thread sanitizer sees.
+class CPipeWriter
 {
 public:
     explicit CPipeWriter(std::function<int()> open)
         : m_open(std::move(open))
     {
     }
-    ~CPipeWriter() override { wait(); }
+    ~CPipeWriter()
+    {
+        Close();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
 
+    void start() { m_thread = std::thread([this] { Run(); }); }
     void Send(const QByteArray& bytes)
     {
         std::lock_guard lock(m_mutex);
@@ -42,8 +52,8 @@ public:
     }
     void Close() { m_bClose = true; }
 
-protected:
-    void run() override
+private:
+    void Run()
     {
         const int nHandle = m_open();
         if (nHandle < 0)
@@ -64,16 +74,16 @@ protected:
                 nAt += n;
             }
             if (bytes.isEmpty())
-                msleep(5);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ::close(nHandle);
     }
 
-private:
     std::function<int()> m_open;
     std::mutex m_mutex;
     QList<QByteArray> m_pieces;
     std::atomic_bool m_bClose = false;
+    std::thread m_thread;
 };
 
 QStringList LineTexts(const CLogStore& store)

@@ -243,9 +243,18 @@ qint64 CLogFile::ReadFromFile(qint64 nOffset, char* buffer, qint64 nBytes)
     if (IsStream())
         return ReadFromStream(nOffset, buffer, nBytes);
 #ifdef Q_OS_UNIX
+    return ReadHandleAt(m_file.handle(), nOffset, buffer, nBytes);
+#else
+    return m_file.seek(nOffset) ? qMax(qint64(0), m_file.read(buffer, nBytes)) : 0;
+#endif
+}
+
+#ifdef Q_OS_UNIX
+qint64 CLogFile::ReadHandleAt(int nHandle, qint64 nOffset, char* buffer, qint64 nBytes)
+{
     qint64 nRead = 0;
     while (nRead < nBytes) {
-        const ssize_t n = ::pread(m_file.handle(), buffer + nRead, std::size_t(nBytes - nRead), off_t(nOffset + nRead));
+        const ssize_t n = ::pread(nHandle, buffer + nRead, std::size_t(nBytes - nRead), off_t(nOffset + nRead));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -253,10 +262,8 @@ qint64 CLogFile::ReadFromFile(qint64 nOffset, char* buffer, qint64 nBytes)
         nRead += n;
     }
     return nRead;
-#else
-    return m_file.seek(nOffset) ? qMax(qint64(0), m_file.read(buffer, nBytes)) : 0;
-#endif
 }
+#endif
 
 qint64 CLogFile::ReadFromStream(qint64 nOffset, char* buffer, qint64 nBytes)
 {

@@ -53,6 +53,11 @@ public:
 
     // Reads up to nMax bytes at nOffset; returns the count, 0 at the end.
     qint64 ReadAt(qint64 nOffset, char* buffer, qint64 nMax);
+#ifdef Q_OS_UNIX
+    // Up to nBytes at nOffset of a descriptor, fewer only at its end,
+    // without moving its position.
+    static qint64 ReadHandleAt(int nHandle, qint64 nOffset, char* buffer, qint64 nBytes);
+#endif
     // The most bytes one read asked for: a reader's buffer is that large.
     qint64 LargestRead() const { return m_nLargestRead; }
 

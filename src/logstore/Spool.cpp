@@ -96,16 +96,7 @@ int CSpool::Append(const char* data, qint64 nBytes)
 
 qint64 CSpool::ReadAt(qint64 nOffset, char* buffer, qint64 nMax) const
 {
-    qint64 nRead = 0;
-    while (nRead < nMax) {
-        const ssize_t n = ::pread(m_nHandle, buffer + nRead, std::size_t(nMax - nRead), off_t(nOffset + nRead));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        nRead += n;
-    }
-    return nRead;
+    return CLogFile::ReadHandleAt(m_nHandle, nOffset, buffer, nMax);
 }
 
 void CSpool::Release(qint64 nOffset)

@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QTimerEvent>
 
+#include <algorithm>
+
 namespace {
 
 // The error box for a whole read that did not end with the file read.
@@ -302,8 +304,12 @@ void CLogView::ShowSpoolState(bool bEnd)
 {
     m_bSpoolRead = bEnd;
     if (!bEnd) {
+        // Of the text decompressed so far, the part read: the view may lag.
+        const qint64 nWritten = m_pSpool->Written();
+        const qint64 nRead = std::min(m_store.ReadOffset(), nWritten);
         if (IsDecompressing())
-            m_host.SetStatusText(StringTable::Load(StringTable::IDS_LOADING).arg(m_pSpool->Percent()));
+            m_host.SetStatusText(StringTable::Load(StringTable::IDS_LOADING)
+                                     .arg(nWritten > 0 ? m_pSpool->Percent() * nRead / nWritten : 0));
         return;
     }
     m_host.SetStatusText(QString());
