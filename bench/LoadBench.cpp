@@ -10,13 +10,17 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
-// tarnwell_bench_load [PATH] [SIZE_MB]: times reading a log into a CLogStore
-// against the least any reader must do, and reports the memory it takes.
+// tarnwell_bench_load [PATH] [SIZE_MB] [cold]: times reading a log into a
+// CLogStore against the least any reader must do, and reports the memory it
+// takes. Both read from the page cache, or with "cold" from the disk: the
+// file's pages are dropped before each.
 
 namespace {
 
@@ -63,6 +67,17 @@ qint64 PeakMemoryBytes()
 #endif
 }
 
+// The file's pages leave the page cache (those written back: the file is
+// old), so that its next read comes from the disk; no root needed.
+void DropFromCache(const QString& strPath)
+{
+    const int nHandle = ::open(QFile::encodeName(strPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (nHandle < 0)
+        return;
+    ::posix_fadvise(nHandle, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(nHandle);
+}
+
 double Seconds(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) * 1e-9;
@@ -76,8 +91,9 @@ int main(int argc, char* argv[])
     const QStringList args = QCoreApplication::arguments();
     bool bSizeOk = true;
     const qint64 nMegabytes = args.size() > 2 ? args[2].toLongLong(&bSizeOk) : 1024;
-    if (args.size() > 3 || !bSizeOk || nMegabytes <= 0) {
-        std::fprintf(stderr, "usage: %s [PATH] [SIZE_MB]\n", argv[0]);
+    const bool bCold = args.size() > 3 && args[3] == QStringLiteral("cold");
+    if (args.size() > 4 || (args.size() > 3 && !bCold) || !bSizeOk || nMegabytes <= 0) {
+        std::fprintf(stderr, "usage: %s [PATH] [SIZE_MB] [cold]\n", argv[0]);
         return 2;
     }
     const QString strPath = PrepareBenchLog(args.value(1), nMegabytes);
@@ -89,8 +105,12 @@ int main(int argc, char* argv[])
     std::printf("log: %s\n", qPrintable(strPath));
     std::printf("log size: %.1f MiB\n", double(nFileBytes) / kMiB);
 
-    // Warms the page cache, so that both timings read from memory.
-    if (CountLineFeeds(strPath) < 0) {
+    // Warms the page cache, so that both timings read from memory; or
+    // empties it of the file.
+    if (bCold) {
+        DropFromCache(strPath);
+        std::printf("page cache: cold\n");
+    } else if (CountLineFeeds(strPath) < 0) {
         std::fprintf(stderr, "%s: cannot read %s\n", argv[0], qPrintable(strPath));
         return 1;
     }
@@ -104,6 +124,8 @@ int main(int argc, char* argv[])
     std::printf("floor speed: %.0f MiB/s\n", double(nFileBytes) / kMiB / dFloor);
 
     std::printf("peak memory before store: %.1f MiB\n", double(PeakMemoryBytes()) / kMiB);
+    if (bCold)
+        DropFromCache(strPath);
     CLogStore store(DefaultEntryRule());
     timer.restart();
     if (!store.OpenFile(strPath)) {
