@@ -24,14 +24,22 @@ class IoWatch:
         self._stop.set()
         self._thread.join()
 
+    def read_between(self, start, end):
+        """The bytes read from start to end, to the nearest samples."""
+        with self._lock:
+            return self._at(end) - self._at(start)
+
     def reached(self, since, nbytes):
         """When the process had read nbytes more than it had at since; None
         when it has not yet."""
         with self._lock:
             index = bisect.bisect_right(self._times, since)
-            base = self._read[max(index - 1, 0)] if self._read else 0
-            at = bisect.bisect_left(self._read, base + nbytes, lo=index)
+            at = bisect.bisect_left(self._read, self._at(since) + nbytes, lo=index)
             return self._times[at] if at < len(self._times) else None
+
+    def _at(self, when):
+        index = bisect.bisect_right(self._times, when)
+        return self._read[max(index - 1, 0)] if self._read else 0
 
     def _run(self):
         while not self._stop.wait(_PERIOD):

@@ -49,6 +49,9 @@ TARGET = 0.25
 # (it was just copied), so the work is not waiting on the disk meanwhile.
 QUIET_SPAN = 1.5
 QUIET_SHARE = 0.1
+# A burst whose writer leaves less than this unread has been read as fast
+# as it was written: no speed of the program's own is told from it.
+BACKLOG = 64 << 20
 
 
 def parse_arguments():
@@ -85,6 +88,8 @@ class Phase:
     cpu: float                         # CPU seconds the program used
     busy: float                        # seconds until its work was done
     intake: Optional[float] = None     # MB/s at which it read its bytes
+    written: Optional[float] = None    # seconds the burst's writer took
+    backlog: Optional[float] = None    # MB/s at which it read what waited once written
 
 
 class RespondBench:
@@ -172,6 +177,7 @@ class RespondBench:
         finally:
             stop_process(writer)
         self._note_intake(start, os.path.getsize(burst_path))
+        self._note_backlog(start, written[0], os.path.getsize(burst_path))
 
     # The speed at which the last phase took its nbytes in, from its first
     # MiB read after since (the start of the program or of the writer) to
@@ -181,6 +187,16 @@ class RespondBench:
         end = self._io.reached(since, nbytes)
         if first is not None and end is not None and end > first:
             self.phases[-1].intake = (nbytes - (1 << 20)) / 1e6 / (end - first)
+
+    # How fast the burst was read once its writer was done, when much of it
+    # was still waiting then: the writer no longer sets the pace.
+    def _note_backlog(self, start, written, nbytes):
+        phase = self.phases[-1]
+        phase.written = written - start
+        waiting = nbytes - self._io.read_between(start, written)
+        end = self._io.reached(start, nbytes)
+        if waiting >= BACKLOG and end is not None and end > written:
+            phase.backlog = waiting / 1e6 / (end - written)
 
     def _measure(self, name, start, done):
         end = self._pump(done, name)
@@ -240,6 +256,21 @@ class RespondBench:
                 print(f'warning: tarnwell also shows a window "{title}"')
 
 
+def print_intake(load, burst):
+    """The burst's speed against the load's: the whole burst's, from the
+    writer's start, and what waited once it was written."""
+    if not load.intake or not burst.intake or burst.written is None:
+        return
+    print(f'burst written in {burst.written:.2f} s (the writer shares the cores with the program),'
+          f' read at {burst.intake / load.intake:.2f} of the load\'s speed')
+    if burst.backlog is None:
+        print('the program kept up with the writer: no backlog to time')
+        return
+    verdict = 'ok' if burst.backlog >= load.intake / 2 else 'under target'
+    print(f'what waited once the burst was written: read at {burst.backlog:.0f} MB/s,'
+          f' {burst.backlog / load.intake:.2f} of the load\'s speed (target: at least half)  {verdict}')
+
+
 def print_report(bench):
     found = bench.window_found - bench.started
     first = bench.first_answer()
@@ -254,10 +285,7 @@ def print_report(bench):
               f'{phase.cpu:>8.2f} s{phase.busy:>8.2f} s{intake}  {verdict}')
         if phase.cpu < 0.05:
             print(f'warning: tarnwell hardly worked during "{phase.name}": did the click miss?')
-    load, burst = bench.phases[0].intake, bench.phases[-1].intake
-    if load and burst:
-        verdict = 'ok' if burst >= load / 2 else 'under target'
-        print(f'burst read at {burst / load:.2f} of the load\'s speed (target: at least half)  {verdict}')
+    print_intake(bench.phases[0], bench.phases[-1])
     print(f'target: under {TARGET * 1000:.0f} ms in each phase; {os.cpu_count()} cores, '
           f'load average {os.getloadavg()[0]:.2f} at the end: figures are noisy while other work runs')
 
@@ -282,6 +310,10 @@ def main():
         log_path = os.path.join(work_dir, 'respond.log')
         print(f'copying {base} to {log_path}', flush=True)
         shutil.copyfile(base, log_path)
+        # Written back now, the copy's pages do not hold up the burst's
+        # writer later, the kernel throttling writers of many dirty pages.
+        with open(log_path, 'rb+') as copy:
+            os.fsync(copy.fileno())
         print(f'log {os.path.getsize(log_path) / 2**30:.2f} GiB, burst {os.path.getsize(burst) / 2**30:.2f} GiB,'
               f' word "{args.word}"', flush=True)
         with VirtualDisplay(os.path.join(work_dir, 'xvfb.out')) as display:
