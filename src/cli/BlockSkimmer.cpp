@@ -49,7 +49,7 @@ void CBlockSkimmer::BeginFile()
 }
 
 // Offsets below are from the block's start. The line under way at its start
-// and the one cut by its end are cut whole; in between, each stretch up to
+// is cut whole, and the one cut by its end left to the next block; in between, each stretch up to
 // the line of the next occurrence of the key is jumped over when it is long
 // enough, and the lines from there on are cut up to a little past it, or
 // further where the key is dense.
@@ -87,8 +87,8 @@ qint64 CBlockSkimmer::Feed(const char* data, qint64 nBytes)
         m_cutter.Cut(scanner, data + nPos, nCut - nPos);
         nPos = nCut;
     }
-    if (nPos == nLast)
-        scanner.Feed(data + nLast, nBytes - nLast);
+    // The line cut by the block's end is left to the next block, which then
+    // holds it whole: cut here, it would be read again from the file.
     return scanner.Offset() - m_nOffset;
 }
 
