@@ -27,8 +27,9 @@ extern char** environ;
 // once in the temporary folder; by default 100, 1024 and 4096 MiB. Each
 // figure is the least and the median of three runs, in seconds per GB, the
 // programs taking turns so that a change of load on the machine falls on
-// all of them. grep does not write to /dev/null: it sees it and stops at
-// the first match.
+// all of them; the CPU time (user and system, every thread) is a median
+// too. grep does not write to /dev/null: it sees it and stops at the first
+// match.
 
 namespace {
 
@@ -38,8 +39,14 @@ constexpr double kGB = 1e9;
 struct SRun
 {
     double dSeconds = -1;
+    double dCpuSeconds = 0;  // user and system, every thread
     double dPeakMiB = 0;
 };
+
+double Seconds(const timeval& time)
+{
+    return double(time.tv_sec) + double(time.tv_usec) * 1e-6;
+}
 
 // One run of the program, its standard output to strOut; failed when it
 // exits with more than 1 (grep's and tarnwell's "nothing found").
@@ -66,7 +73,8 @@ SRun RunOnce(const QString& strProgram, const QStringList& args, const QString& 
     if (nError != 0 || wait4(pid, &nStatus, 0, &usage) != pid || !WIFEXITED(nStatus) || WEXITSTATUS(nStatus) > 1)
         return {};
     // ru_maxrss is in KiB on Linux.
-    return {double(timer.nsecsElapsed()) * 1e-9, double(usage.ru_maxrss) / 1024};
+    return {double(timer.nsecsElapsed()) * 1e-9, Seconds(usage.ru_utime) + Seconds(usage.ru_stime),
+            double(usage.ru_maxrss) / 1024};
 }
 
 // A command and its runs.
@@ -83,6 +91,15 @@ struct SCommand
         std::vector<SRun> sorted = runs;
         std::sort(sorted.begin(), sorted.end(), Faster);
         return sorted[sorted.size() / 2].dSeconds;
+    }
+    // Less changed than the time by other work on the machine.
+    double MedianCpu() const
+    {
+        std::vector<double> cpu;
+        for (const SRun& run : runs)
+            cpu.push_back(run.dCpuSeconds);
+        std::sort(cpu.begin(), cpu.end());
+        return cpu[cpu.size() / 2];
     }
     double PeakMiB() const
     {
@@ -164,10 +181,11 @@ bool BenchLog(const QString& strLog, const QString& strProgram, const QString& s
         if (!RunInTurn({&grep, &print}))
             return false;
         const double dWrittenMiB = double(QFileInfo(strOut).size()) / (1 << 20);
-        std::printf("  %-9s grep: %.3f s/GB least, %.3f median, peak %.1f MiB\n", word, grep.Least() / dGB,
-                    grep.Median() / dGB, grep.PeakMiB());
-        std::printf("  %-9s tarnwell: %.3f s/GB least, %.3f median, peak %.1f MiB, %.1f MiB written\n", word,
-                    print.Least() / dGB, print.Median() / dGB, print.PeakMiB(), dWrittenMiB);
+        std::printf("  %-9s grep: %.3f s/GB least, %.3f median, CPU %.3f s/GB, peak %.1f MiB\n", word,
+                    grep.Least() / dGB, grep.Median() / dGB, grep.MedianCpu() / dGB, grep.PeakMiB());
+        std::printf("  %-9s tarnwell: %.3f s/GB least, %.3f median, CPU %.3f s/GB, peak %.1f MiB, %.1f MiB written\n",
+                    word, print.Least() / dGB, print.Median() / dGB, print.MedianCpu() / dGB, print.PeakMiB(),
+                    dWrittenMiB);
         std::printf("  %-9s tarnwell/grep: %.2f x least, %.2f x median; tarnwell/floor: %.2f x least\n", word,
                     print.Least() / grep.Least(), print.Median() / grep.Median(), print.Least() / floor.Least());
     }
