@@ -310,10 +310,6 @@ def main():
         log_path = os.path.join(work_dir, 'respond.log')
         print(f'copying {base} to {log_path}', flush=True)
         shutil.copyfile(base, log_path)
-        # Written back now, the copy's pages do not hold up the burst's
-        # writer later, the kernel throttling writers of many dirty pages.
-        with open(log_path, 'rb+') as copy:
-            os.fsync(copy.fileno())
         print(f'log {os.path.getsize(log_path) / 2**30:.2f} GiB, burst {os.path.getsize(burst) / 2**30:.2f} GiB,'
               f' word "{args.word}"', flush=True)
         with VirtualDisplay(os.path.join(work_dir, 'xvfb.out')) as display:
