@@ -15,6 +15,7 @@
 #include <spawn.h>        // posix_spawn(), wait4(): the time and peak memory of one child
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -111,11 +112,14 @@ struct SCommand
     static bool Faster(const SRun& a, const SRun& b) { return a.dSeconds < b.dSeconds; }
 };
 
-// Runs the commands in turn, kRuns rounds; false when one failed.
+// Runs the commands in turn, kRuns rounds; false when one failed. Each
+// starts with no output of the one before waiting to be written back: a
+// gigabyte of it would slow the next run's writes, whichever program it is.
 bool RunInTurn(std::vector<SCommand*> commands)
 {
     for (int i = 0; i < kRuns; ++i) {
         for (SCommand* pCommand : commands) {
+            ::sync();
             const SRun run = RunOnce(pCommand->strProgram, pCommand->args, pCommand->strOut);
             if (run.dSeconds < 0) {
                 std::fprintf(stderr, "failed: %s %s\n", qPrintable(pCommand->strProgram),
