@@ -244,11 +244,9 @@ void TestPrintStreaming::fileReadOnce_data()
     QTest::newRow("common text") << QStringLiteral("filler 1");
 }
 
-// Every block's last line runs into the next block: the printer reads it
-// there, not again from the file. Only the first block's, cut before the
-// encoding is known, is read again, with a block of its own; each pass's
-// check of the file's tail reads a little more, the slower the build the
-// more passes.
+// Every block's last line runs into the next block: the printer joins its
+// two parts rather than read it again from the file. Each pass's check of
+// the file's tail reads a little more, the slower the build the more passes.
 void TestPrintStreaming::fileReadOnce()
 {
     QFETCH(QString, text);
@@ -261,7 +259,7 @@ void TestPrintStreaming::fileReadOnce()
         QSKIP("the system does not tell the bytes read");
     QCOMPARE(printer.printer.PrintFile(strPath, false), CLogPrinter::EResult::Printed);
     const qint64 nRead = BytesReadSoFar() - nReadBefore;
-    QVERIFY2(nRead <= log.size() + kBlock + log.size() / 16, qPrintable(QString::number(nRead)));
+    QVERIFY2(nRead <= log.size() + log.size() / 16, qPrintable(QString::number(nRead)));
     QCOMPARE(printer.Printed(), IndexedPrint(strPath, text, -1, false, false));
 }
 
