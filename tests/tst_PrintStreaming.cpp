@@ -245,8 +245,9 @@ void TestPrintStreaming::fileReadOnce_data()
 }
 
 // Every block's last line runs into the next block: the printer joins its
-// two parts rather than read it again from the file. Each pass's check of
-// the file's tail reads a little more, the slower the build the more passes.
+// two parts rather than read it again from the file, which read the file
+// almost twice. Each pass reads a little more than it uses (its check of the
+// file's tail), and the slower the build the more passes.
 void TestPrintStreaming::fileReadOnce()
 {
     QFETCH(QString, text);
@@ -259,7 +260,7 @@ void TestPrintStreaming::fileReadOnce()
         QSKIP("the system does not tell the bytes read");
     QCOMPARE(printer.printer.PrintFile(strPath, false), CLogPrinter::EResult::Printed);
     const qint64 nRead = BytesReadSoFar() - nReadBefore;
-    QVERIFY2(nRead <= log.size() + log.size() / 16, qPrintable(QString::number(nRead)));
+    QVERIFY2(nRead <= log.size() * 3 / 2, qPrintable(QString::number(nRead)));
     QCOMPARE(printer.Printed(), IndexedPrint(strPath, text, -1, false, false));
 }
 
