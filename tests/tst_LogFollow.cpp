@@ -4,9 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QTest>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -35,6 +39,28 @@ QByteArray FixedLines(int nFrom, int nCount)
     return bytes;
 }
 
+// Calls back at each timer event of a widget, before it is delivered.
+class CTimerSpy : public QObject
+{
+public:
+    CTimerSpy(QObject& watched, std::function<void()> callback)
+        : m_callback(std::move(callback))
+    {
+        watched.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Timer)
+            m_callback();
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    std::function<void()> m_callback;
+};
+
 } // namespace
 
 class TestLogFollow : public QObject
@@ -47,7 +73,9 @@ private slots:
     void followNoticeCountsUntilFollowingResumes();
     void halfLinesAndCrLfAcrossTicks();
     void idleTickChangesNothing();
-    void burstIsReadOnePassPerTick();
+    void burstIsReadInSlicesOneAfterAnother();
+    void noEarlyTickOnceAllIsRead_data();
+    void noEarlyTickOnceAllIsRead();
     void resetQuestion_data();
     void resetQuestion();
     void rotationShowsTheOldFilesLastLines();
@@ -148,8 +176,10 @@ void TestLogFollow::idleTickChangesNothing()
 }
 
 // However much arrives at once, one tick reads at most one pass's worth;
-// the ticks after it bring the rest, in order, none lost.
-void TestLogFollow::burstIsReadOnePassPerTick()
+// the next slice is due at once, each in an event of its own, so that input
+// and paint get through between them; they bring the rest, in order, none
+// lost, and stop once it is read.
+void TestLogFollow::burstIsReadInSlicesOneAfterAnother()
 {
     SViewFixture fixture;
     CLogView& view = fixture.view;
@@ -158,15 +188,28 @@ void TestLogFollow::burstIsReadOnePassPerTick()
     const int nLines = int(5 * CFollowedFile::kPassBytes / 2 / kFixedLineBytes);
     m_files.Append(strPath, FixedLines(1, nLines - 1));
     const qint64 nFileBytes = nLines * kFixedLineBytes;
+    view.OnTimer();
+    QVERIFY(view.IsEarlyTickQueued());
+    // Where the store was at each timer event of the view: a slice each.
+    struct SMark
+    {
+        qint64 nOffset;
+        int nLines;
+    };
+    const CLogStore& store = view.Store();
+    QList<SMark> arrMarks = {{store.ReadOffset(), store.LineCount()}};
+    CTimerSpy spy(view, [&] { arrMarks.append({store.ReadOffset(), store.LineCount()}); });
+    QTRY_COMPARE(store.ReadOffset(), nFileBytes);
+    QTRY_VERIFY(!view.IsEarlyTickQueued());
+    arrMarks.append({store.ReadOffset(), store.LineCount()});
     QList<int> arrLinesAfterTick;
-    for (qint64 nOffset = view.Store().ReadOffset(); nOffset < nFileBytes && arrLinesAfterTick.size() < 1000;) {
-        view.OnTimer();
-        const qint64 nGrown = view.Store().ReadOffset() - nOffset;
-        QVERIFY2(nGrown > 0 && nGrown <= CFollowedFile::kPassBytes, qPrintable(QString::number(nGrown)));
-        nOffset += nGrown;
-        arrLinesAfterTick.append(view.Store().LineCount());
+    for (int i = 1; i < arrMarks.size(); ++i) {
+        const qint64 nGrown = arrMarks[i].nOffset - arrMarks[i - 1].nOffset;
+        QVERIFY2(nGrown >= 0 && nGrown <= CFollowedFile::kPassBytes, qPrintable(QString::number(nGrown)));
+        if (nGrown > 0)
+            arrLinesAfterTick.append(arrMarks[i].nLines);
     }
-    QVERIFY(arrLinesAfterTick.size() >= 3);
+    QVERIFY(arrLinesAfterTick.size() >= 2);
     QCOMPARE(view.Store().LineCount(), nLines);
     const CLineIndex& lines = view.Store().Lines();
     for (int i = 0; i < nLines; ++i) {
@@ -180,6 +223,27 @@ void TestLogFollow::burstIsReadOnePassPerTick()
     }
     QCOMPARE(view.m_nSelRow, 0);
     QCOMPARE(view.m_nTopRow, nLines - view.Page());
+}
+
+void TestLogFollow::noEarlyTickOnceAllIsRead_data()
+{
+    QTest::addColumn<QByteArray>("appended");
+    QTest::newRow("nothing") << QByteArray();
+    QTest::newRow("whole lines") << Lines(3, 2);
+    QTest::newRow("a half line") << QByteArray("2021-03-14 10:00:00 half");
+}
+
+void TestLogFollow::noEarlyTickOnceAllIsRead()
+{
+    QFETCH(QByteArray, appended);
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    const QString strPath = m_files.Write(QStringLiteral("read.log"), Lines(0, 3));
+    QVERIFY(LoadAndWait(view, strPath));
+    m_files.Append(strPath, appended);
+    view.OnTimer();
+    QCOMPARE(view.Store().ReadOffset(), QFileInfo(strPath).size());
+    QVERIFY(!view.IsEarlyTickQueued());
 }
 
 void TestLogFollow::resetQuestion_data()

@@ -8,6 +8,7 @@
 #include "res/DefaultEntryRule.h"
 #include "search/EntryFilter.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <algorithm>
@@ -117,6 +118,20 @@ QByteArray LongEntryLog(const QByteArray& first, const QByteArray& last)
         + "2021-01-02 after\n";
 }
 
+// The bytes this process has read from files so far (rchar); -1 where
+// the system does not tell.
+qint64 BytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestPrintStreaming : public QObject
@@ -128,6 +143,8 @@ private slots:
     void sameAsIndexedPrinting();
     void longEntryNeverHeld_data();
     void longEntryNeverHeld();
+    void fileReadOnce_data();
+    void fileReadOnce();
 
 private:
     CTestFiles m_files;
@@ -217,6 +234,34 @@ void TestPrintStreaming::longEntryNeverHeld()
     QCOMPARE(printer.printer.PrintFile(strPath, false), CLogPrinter::EResult::Printed);
     QCOMPARE(printer.Printed(), IndexedPrint(strPath, QStringLiteral("target"), -1, true, false));
     QVERIFY(printer.printer.File()->LargestRead() <= CTextPieces::kPieceBytes + 4);
+}
+
+void TestPrintStreaming::fileReadOnce_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no filter") << QString();
+    QTest::newRow("rare text") << QStringLiteral("target");
+    QTest::newRow("common text") << QStringLiteral("filler 1");
+}
+
+// Every block's last line runs into the next block: the printer joins its
+// two parts rather than read it again from the file, which read the file
+// almost twice. Each pass reads a little more than it uses (its check of the
+// file's tail), and the slower the build the more passes.
+void TestPrintStreaming::fileReadOnce()
+{
+    QFETCH(QString, text);
+    QByteArray log = "2021-01-01 head\n";
+    FillTo(log, 16 * kBlock);
+    const QString strPath = m_files.Write(QStringLiteral("once.log"), log + "2021-01-02 target\n");
+    SPrinter printer(text, -1, false);
+    const qint64 nReadBefore = BytesReadSoFar();
+    if (nReadBefore < 0)
+        QSKIP("the system does not tell the bytes read");
+    QCOMPARE(printer.printer.PrintFile(strPath, false), CLogPrinter::EResult::Printed);
+    const qint64 nRead = BytesReadSoFar() - nReadBefore;
+    QVERIFY2(nRead <= log.size() * 3 / 2, qPrintable(QString::number(nRead)));
+    QCOMPARE(printer.Printed(), IndexedPrint(strPath, text, -1, false, false));
 }
 
 QTEST_MAIN(TestPrintStreaming)

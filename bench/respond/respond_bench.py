@@ -8,6 +8,9 @@ of scripts/deps.sh (Xvfb, xdotool, python3-xlib) and Debian's python3.
 `--size-gb 1` gives a quick run; `--screenshots DIR` keeps the screen at the
 end of each phase, to see that the filter and the burst were shown.
 
+The load and the burst are also timed by the bytes the program has read:
+the burst should be taken in at no less than half the load's speed.
+
 The program runs in a private Xvfb on a copy of a generated log (the log is
 generated once in the temporary folder and reused). Its main window is
 pinged with _NET_WM_PING every 100 ms, as a window manager does to tell a
@@ -26,9 +29,11 @@ import sys
 import tempfile
 import time
 from dataclasses import dataclass
+from typing import Optional
 
 from cpu_watch import CpuWatch
 from dialog_layout import DialogLayout
+from io_watch import IoWatch
 from processes import stop_process
 from silence import longest_silence
 from virtual_display import VirtualDisplay
@@ -44,6 +49,9 @@ TARGET = 0.25
 # (it was just copied), so the work is not waiting on the disk meanwhile.
 QUIET_SPAN = 1.5
 QUIET_SHARE = 0.1
+# A burst whose writer leaves less than this unread has been read as fast
+# as it was written: no speed of the program's own is told from it.
+BACKLOG = 64 << 20
 
 
 def parse_arguments():
@@ -79,6 +87,9 @@ class Phase:
     pings: int
     cpu: float                         # CPU seconds the program used
     busy: float                        # seconds until its work was done
+    intake: Optional[float] = None     # MB/s at which it read its bytes
+    written: Optional[float] = None    # seconds the burst's writer took
+    backlog: Optional[float] = None    # MB/s at which it read what waited once written
 
 
 class RespondBench:
@@ -93,6 +104,7 @@ class RespondBench:
         self._program = None
         self._pinger = None
         self._cpu = None
+        self._io = None
         self._next_ping = 0.0
         self.phases = []
         self.started = self.window_found = None
@@ -105,6 +117,7 @@ class RespondBench:
                                              stdin=subprocess.DEVNULL, stdout=output, stderr=output)
         self._pinger = WindowPinger(self._display_name, self._program.pid, 'Tarnwell')
         self._cpu = CpuWatch(self._program.pid)
+        self._io = IoWatch(self._program.pid)
         self._measure_load()
         layout = DialogLayout(os.path.join(REPO, 'src', 'res', 'DialogTemplate.cpp'), self._pinger.size())
         self._measure_filter(layout)
@@ -114,6 +127,8 @@ class RespondBench:
     def stop(self):
         if self._pinger is not None:
             self._pinger.close()
+        if self._io is not None:
+            self._io.close()
         stop_process(self._program)
 
     def first_answer(self):
@@ -128,6 +143,7 @@ class RespondBench:
         name = os.path.basename(self._log_path)
         self._measure('load', self.started,
                       lambda: name in self._pinger.title() and self._settled(self.started))
+        self._note_intake(self.started, os.path.getsize(self._log_path))
 
     def _measure_filter(self, layout):
         self._click(layout, 'IDC_SEARCH')
@@ -160,6 +176,27 @@ class RespondBench:
             self._measure(f'burst {self._args.burst_gb:g} GB', start, done)
         finally:
             stop_process(writer)
+        self._note_intake(start, os.path.getsize(burst_path))
+        self._note_backlog(start, written[0], os.path.getsize(burst_path))
+
+    # The speed at which the last phase took its nbytes in, from its first
+    # MiB read after since (the start of the program or of the writer) to
+    # its last.
+    def _note_intake(self, since, nbytes):
+        first = self._io.reached(since, 1 << 20)
+        end = self._io.reached(since, nbytes)
+        if first is not None and end is not None and end > first:
+            self.phases[-1].intake = (nbytes - (1 << 20)) / 1e6 / (end - first)
+
+    # How fast the burst was read once its writer was done, when much of it
+    # was still waiting then: the writer no longer sets the pace.
+    def _note_backlog(self, start, written, nbytes):
+        phase = self.phases[-1]
+        phase.written = written - start
+        waiting = nbytes - self._io.read_between(start, written)
+        end = self._io.reached(start, nbytes)
+        if waiting >= BACKLOG and end is not None and end > written:
+            phase.backlog = waiting / 1e6 / (end - written)
 
     def _measure(self, name, start, done):
         end = self._pump(done, name)
@@ -219,19 +256,36 @@ class RespondBench:
                 print(f'warning: tarnwell also shows a window "{title}"')
 
 
+def print_intake(load, burst):
+    """The burst's speed against the load's: the whole burst's, from the
+    writer's start, and what waited once it was written."""
+    if not load.intake or not burst.intake or burst.written is None:
+        return
+    print(f'burst written in {burst.written:.2f} s (the writer shares the cores with the program),'
+          f' read at {burst.intake / load.intake:.2f} of the load\'s speed')
+    if burst.backlog is None:
+        print('the program kept up with the writer: no backlog to time')
+        return
+    verdict = 'ok' if burst.backlog >= load.intake / 2 else 'under target'
+    print(f'what waited once the burst was written: read at {burst.backlog:.0f} MB/s,'
+          f' {burst.backlog / load.intake:.2f} of the load\'s speed (target: at least half)  {verdict}')
+
+
 def print_report(bench):
     found = bench.window_found - bench.started
     first = bench.first_answer()
     print(f'window found {found:.2f} s after start, first answer at '
           + (f'{first - bench.started:.2f} s' if first else 'none')
           + ' (startup is not part of any phase)')
-    print(f'{"phase":<22}{"longest silence":>16}{"pings":>7}{"app CPU":>10}{"busy for":>10}')
+    print(f'{"phase":<22}{"longest silence":>16}{"pings":>7}{"app CPU":>10}{"busy for":>10}{"read at":>12}')
     for phase in bench.phases:
         verdict = 'ok' if phase.silence < TARGET else 'over target'
+        intake = f'{phase.intake:>7.0f} MB/s' if phase.intake else ' ' * 12
         print(f'{phase.name:<22}{phase.silence * 1000:>13.0f} ms{phase.pings:>7}'
-              f'{phase.cpu:>8.2f} s{phase.busy:>8.2f} s  {verdict}')
+              f'{phase.cpu:>8.2f} s{phase.busy:>8.2f} s{intake}  {verdict}')
         if phase.cpu < 0.05:
             print(f'warning: tarnwell hardly worked during "{phase.name}": did the click miss?')
+    print_intake(bench.phases[0], bench.phases[-1])
     print(f'target: under {TARGET * 1000:.0f} ms in each phase; {os.cpu_count()} cores, '
           f'load average {os.getloadavg()[0]:.2f} at the end: figures are noisy while other work runs')
 

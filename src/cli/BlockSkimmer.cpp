@@ -48,16 +48,24 @@ void CBlockSkimmer::BeginFile()
     m_nCutAhead = kMinJump;
 }
 
+qint64 CBlockSkimmer::Feed(const char* data, qint64 nBytes)
+{
+    const qint64 nUsed = CutBlock(data, nBytes);
+    KeepCut(data, nUsed);
+    return nUsed;
+}
+
 // Offsets below are from the block's start. The line under way at its start
 // and the one cut by its end are cut whole; in between, each stretch up to
 // the line of the next occurrence of the key is jumped over when it is long
 // enough, and the lines from there on are cut up to a little past it, or
 // further where the key is dense.
-qint64 CBlockSkimmer::Feed(const char* data, qint64 nBytes)
+qint64 CBlockSkimmer::CutBlock(const char* data, qint64 nBytes)
 {
     CLineScanner& scanner = m_scanner;
     m_data = data;
     m_nOffset = scanner.Offset();
+    m_nBlockBytes = nBytes;
     m_entries.SetBlock(m_nOffset, QByteArrayView(data, nBytes));
     // The first block decides the encoding and the entry grouping: cut whole.
     const auto* pFirstLf = static_cast<const char*>(std::memchr(data, '\n', std::size_t(nBytes)));
@@ -70,7 +78,7 @@ qint64 CBlockSkimmer::Feed(const char* data, qint64 nBytes)
         return static_cast<const char*>(std::memchr(data + nFrom, '\n', std::size_t(nLast - nFrom))) - data + 1;
     };
     qint64 nPos = pFirstLf - data + 1;
-    scanner.Feed(data, nPos);
+    FeedFirstLine(data, nPos);
     const bool bSkim = m_entries.CanSkip();
     while (nPos < nLast && m_entries.GoesOn()) {
         const qint64 nHit = bSkim ? std::min(m_entries.NextKeyAt(m_nOffset + nPos) - m_nOffset, nLast) : nLast;
@@ -90,6 +98,31 @@ qint64 CBlockSkimmer::Feed(const char* data, qint64 nBytes)
     if (nPos == nLast)
         scanner.Feed(data + nLast, nBytes - nLast);
     return scanner.Offset() - m_nOffset;
+}
+
+// The start of the line cut by the block's end, kept for the next block.
+void CBlockSkimmer::KeepCut(const char* data, qint64 nBytes)
+{
+    // Not when the block ended no line: such a line is read as a long one.
+    const qint64 nPending = m_scanner.PendingBytes();
+    m_cut.resize(nPending < nBytes ? nPending : 0);
+    std::memcpy(m_cut.data(), data + nBytes - m_cut.size(), std::size_t(m_cut.size()));
+}
+
+// The block's first line, joined to its start that the block before kept
+// when it is all the scanner holds of it: the line is then held whole, not
+// read again from the file.
+void CBlockSkimmer::FeedFirstLine(const char* data, qint64 nBytes)
+{
+    const bool bJoin = !m_cut.isEmpty() && m_cut.size() == m_scanner.PendingBytes();
+    if (bJoin) {
+        m_joined.resize(0);
+        m_joined.append(m_cut).append(data, nBytes);
+        m_entries.SetBlock(m_nOffset - m_cut.size(), m_joined);
+    }
+    m_scanner.Feed(data, nBytes);
+    if (bJoin)
+        m_entries.SetBlock(m_nOffset, QByteArrayView(data, m_nBlockBytes));
 }
 
 void CBlockSkimmer::Jump(qint64 nFrom, qint64 nTo)

@@ -27,6 +27,10 @@ public:
     qint64 Feed(const char* data, qint64 nBytes);
 
 private:
+    // Feed's cutting, of the lines the scanner has not had.
+    qint64 CutBlock(const char* data, qint64 nBytes);
+    void KeepCut(const char* data, qint64 nBytes);
+    void FeedFirstLine(const char* data, qint64 nBytes);
     // Skips the lines between offsets nFrom and nTo of the block.
     void Jump(qint64 nFrom, qint64 nTo);
     // The last first line of an entry among the lines between offsets nFrom
@@ -38,6 +42,11 @@ private:
     CEntryPrinter& m_entries;
     const char* m_data = nullptr;
     qint64 m_nOffset = 0;  // of m_data in the file
+    qint64 m_nBlockBytes = 0;
+    // The start of the line the last block's end cut, and that line joined
+    // whole from it and the next block.
+    QByteArray m_cut;
+    QByteArray m_joined;
     // How far past the next occurrence of the key lines are cut: it grows
     // while no stretch is jumped over, from block to block.
     qint64 m_nCutAhead = 0;

@@ -41,7 +41,7 @@ CLogStore::SReadStatus CLogStore::ReadAvailable()
     }
     if (pass == CFollowedFile::EPass::Unchanged)
         return {};
-    return {EKind::Read, nFirstNew, m_arrLines.size()};
+    return {EKind::Read, nFirstNew, m_arrLines.size(), m_file.Offset() < m_file.Size()};
 }
 
 CLogStore::EWholeRead CLogStore::ReadWhole(const std::function<void()>& afterPass, const SSharing* pSharing)

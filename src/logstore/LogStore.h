@@ -49,13 +49,15 @@ public:
     // [nFirstNew, nEndNew), maybe none when a line still lacks its end), or
     // found the file reset (shorter, its text changed, or another file at
     // its path once this one has nothing more) or holding more than
-    // the line limit; in these two cases the store was closed.
+    // the line limit; in these two cases the store was closed. After a
+    // read, bMore tells that the pass stopped at its bound with bytes left.
     struct SReadStatus
     {
         enum class EKind { Unchanged, Read, Reset, TooManyLines };
         EKind eKind = EKind::Unchanged;
         int nFirstNew = 0;
         int nEndNew = 0;
+        bool bMore = false;
 
         explicit operator bool() const { return eKind == EKind::Read; }
         bool Closed() const { return eKind == EKind::Reset || eKind == EKind::TooManyLines; }

@@ -268,6 +268,9 @@ void CLogView::OnTimer()
         if (m_bFollow)
             ScrollToRow(GetRowCount());
         Repaint();
+        // A burst: the next slice comes once input and paint got through.
+        if (status.bMore)
+            m_wakeTimer.start(0, this);
     }
     if (m_pSpool && !status.Closed())
         ShowSpoolState(bEnd);

@@ -65,6 +65,9 @@ public:
     // no-file state that the load put it in.
     void AbandonLoad();
     bool IsFollowTimerActive() const { return m_followTimer.isActive(); }
+    // Whether a follow tick is due before the timer's next: a change at
+    // the path, or bytes left by a pass that stopped at its bound.
+    bool IsEarlyTickQueued() const { return m_wakeTimer.isActive(); }
 
     // While a load runs, its thread writes the store: the host is in the
     // no-file state, the operations below that need the whole log (search,
@@ -261,6 +264,7 @@ private:
     // Notices of changes at the file's path, which wake follow ticks early.
     CChangeWatch m_changeWatch;
     std::unique_ptr<QSocketNotifier> m_pChangeNotifier;
+    // The early follow tick: after a change, or at once while a burst waits.
     QBasicTimer m_wakeTimer;
     QElapsedTimer m_sinceFollowTick;
 };
