@@ -83,19 +83,14 @@ bool CFollowedFile::ReadBlocks(const Feeder& feed)
     qint64 nLeft = kPassBytes;
     qint64 nWanted = std::min(kReadBlock, nLeft);
     QByteArrayView block(m_readBuf.constData(), m_pFile->ReadAt(m_nOffset, m_readBuf.data(), nWanted));
-    qint64 nBlockMs = 0;  // how long the last block took, to foresee the pass's end
     for (;;) {
         // The next block is read while this one is cut, unless this one
-        // ends the file or the pass: a block read for nothing would be read
-        // again by the next pass. A stream is read only here, in order.
-        const qint64 nStartMs = clock.elapsed();
+        // ends the file or the pass; a stream is read only here, in order.
         const qint64 nNext = std::min(kReadBlock, nLeft - block.size());
-        const bool bAhead =
-            !IsStream() && block.size() == nWanted && nNext > 0 && nStartMs + nBlockMs < kPassMs;
+        const bool bAhead = !IsStream() && block.size() == nWanted && nNext > 0;
         if (bAhead)
             m_readAhead.Start(*m_pFile, m_nOffset + block.size(), nNext);
         const qint64 nUsed = block.isEmpty() ? 0 : feed(block.data(), block.size());
-        nBlockMs = clock.elapsed() - nStartMs;
         const QByteArrayView ahead = bAhead ? m_readAhead.Take() : QByteArrayView();
         if (nUsed == 0)
             break;
