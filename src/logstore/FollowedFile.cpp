@@ -80,32 +80,18 @@ bool CFollowedFile::ReadBlocks(const Feeder& feed)
     QElapsedTimer clock;
     clock.start();
     bool bRead = false;
-    qint64 nLeft = kPassBytes;
-    qint64 nWanted = std::min(kReadBlock, nLeft);
-    QByteArrayView block(m_readBuf.constData(), m_pFile->ReadAt(m_nOffset, m_readBuf.data(), nWanted));
-    for (;;) {
-        // The next block is read while this one is cut, unless this one
-        // ends the file or the pass; a stream is read only here, in order.
-        const qint64 nNext = std::min(kReadBlock, nLeft - block.size());
-        const bool bAhead = !IsStream() && block.size() == nWanted && nNext > 0;
-        if (bAhead)
-            m_readAhead.Start(*m_pFile, m_nOffset + block.size(), nNext);
-        const qint64 nUsed = block.isEmpty() ? 0 : feed(block.data(), block.size());
-        const QByteArrayView ahead = bAhead ? m_readAhead.Take() : QByteArrayView();
+    for (qint64 nLeft = kPassBytes; nLeft > 0 && (!bRead || clock.elapsed() < kPassMs);) {
+        const qint64 nWanted = std::min(kReadBlock, nLeft);
+        const qint64 nRead = m_pFile->ReadAt(m_nOffset, m_readBuf.data(), nWanted);
+        const qint64 nUsed = nRead > 0 ? feed(m_readBuf.constData(), nRead) : 0;
         if (nUsed == 0)
             break;
         bRead = true;
         m_nOffset += nUsed;
-        RememberTail(block.data(), nUsed);
+        RememberTail(m_readBuf.constData(), nUsed);
         nLeft -= nUsed;
-        if (block.size() < nWanted || nLeft <= 0 || clock.elapsed() >= kPassMs)
+        if (nRead < nWanted)
             break;
-        nWanted = std::min(kReadBlock, nLeft);
-        // A block not used whole is read again from where its use ended.
-        if (bAhead && nUsed == block.size())
-            block = ahead;
-        else
-            block = QByteArrayView(m_readBuf.constData(), m_pFile->ReadAt(m_nOffset, m_readBuf.data(), nWanted));
     }
     if (IsStream())
         m_nSize = m_nOffset;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "logstore/LogFile.h"
-#include "logstore/ReadAhead.h"
 
 #include <QByteArray>
 #include <QString>
@@ -79,9 +78,7 @@ private:
     qint64 m_nSize = 0;
     bool m_bGenerated = false;
     int m_nOpenError = 0;
-    QByteArray m_readBuf;  // one reused block buffer for the reads made here
-    // Reads the next block while one is cut; idle between passes.
-    CReadAhead m_readAhead;
+    QByteArray m_readBuf;  // one reused block buffer for every read
     // The last bytes read, compared at each pass to notice a file
     // rewritten in place.
     QByteArray m_tailSample;

@@ -224,9 +224,7 @@ qint64 CLogFile::SizeAtPath(const QString& strPath)
 
 qint64 CLogFile::ReadAt(qint64 nOffset, char* buffer, qint64 nMax)
 {
-    for (qint64 nLargest = m_nLargestRead.load(); nMax > nLargest;)
-        if (m_nLargestRead.compare_exchange_weak(nLargest, nMax))
-            break;
+    m_nLargestRead = std::max(m_nLargestRead, nMax);
     const qint64 nFromFile = m_added.isEmpty() ? nMax : qBound(qint64(0), m_nAddedAt - nOffset, nMax);
     const qint64 nRead = nFromFile > 0 ? ReadFromFile(nOffset, buffer, nFromFile) : 0;
     if (m_added.isEmpty() || nOffset + nRead < m_nAddedAt)

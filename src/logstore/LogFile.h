@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 
 class CByteSource;
@@ -60,7 +59,7 @@ public:
     static qint64 ReadHandleAt(int nHandle, qint64 nOffset, char* buffer, qint64 nBytes);
 #endif
     // The most bytes one read asked for: a reader's buffer is that large.
-    qint64 LargestRead() const { return m_nLargestRead.load(); }
+    qint64 LargestRead() const { return m_nLargestRead; }
 
     // From now on the file reads as if it ended with lineEnd at nOffset:
     // the line end that the last line of a finished file lacks.
@@ -92,8 +91,7 @@ private:
     quint64 m_nInode = 0;
     qint64 m_nAddedAt = 0;
     QByteArray m_added;
-    // Reads may come from two threads at once (see CReadAhead).
-    std::atomic<qint64> m_nLargestRead = 0;
+    qint64 m_nLargestRead = 0;
     std::unique_ptr<CByteSource> m_pSource;
     std::unique_ptr<CSpool> m_pSpool;
 };
