@@ -11,6 +11,12 @@ end of each phase, to see that the filter and the burst were shown.
 The load and the burst are also timed by the bytes the program has read:
 the burst should be taken in at no less than half the load's speed.
 
+With `--pipe` the program reads its standard input, a pipe that `cat`
+writes the log into and then the burst (as `cmd | tarnwell`): the window
+keeps up with the pipe through its spool. The load and the burst are then
+timed by their writer, which can end only once the program has taken all
+but the pipe's last bytes.
+
 The program runs in a private Xvfb on a copy of a generated log (the log is
 generated once in the temporary folder and reused). Its main window is
 pinged with _NET_WM_PING every 100 ms, as a window manager does to tell a
@@ -63,6 +69,8 @@ def parse_arguments():
     parser.add_argument('--build-dir', default=os.path.join(REPO, 'build'),
                         help='where bin/tarnwell and bin/tarnwell_genlog are (default: build/)')
     parser.add_argument('--timeout', type=float, default=600, help='seconds allowed for each phase')
+    parser.add_argument('--pipe', action='store_true',
+                        help='the log and the burst come through standard input, not a file')
     parser.add_argument('--screenshots', metavar='DIR',
                         help='saves the screen at the end of each phase there, to check what was measured')
     args = parser.parse_args()
@@ -105,16 +113,22 @@ class RespondBench:
         self._pinger = None
         self._cpu = None
         self._io = None
+        self._pipe = None                  # the write end of the program's standard input
         self._next_ping = 0.0
         self.phases = []
         self.started = self.window_found = None
 
     def run(self, burst_path):
         program = os.path.join(self._args.build_dir, 'bin', 'tarnwell')
+        read_end = subprocess.DEVNULL
+        if self._args.pipe:
+            read_end, self._pipe = os.pipe()
         with open(os.path.join(self._work_dir, 'tarnwell.out'), 'wb') as output:
             self.started = time.monotonic()
-            self._program = subprocess.Popen([program, self._log_path], env=self._env,
-                                             stdin=subprocess.DEVNULL, stdout=output, stderr=output)
+            self._program = subprocess.Popen([program] + ([] if self._args.pipe else [self._log_path]),
+                                             env=self._env, stdin=read_end, stdout=output, stderr=output)
+        if self._args.pipe:
+            os.close(read_end)
         self._pinger = WindowPinger(self._display_name, self._program.pid, 'Tarnwell')
         self._cpu = CpuWatch(self._program.pid)
         self._io = IoWatch(self._program.pid)
@@ -125,6 +139,8 @@ class RespondBench:
         self._warn_about_other_windows()
 
     def stop(self):
+        if self._pipe is not None:
+            os.close(self._pipe)
         if self._pinger is not None:
             self._pinger.close()
         if self._io is not None:
@@ -140,6 +156,9 @@ class RespondBench:
     # the title says so and the program has settled as well. Pings start
     # once the window exists; the startup before is printed apart.
     def _measure_load(self):
+        if self._args.pipe:
+            self._measure_written('load through a pipe', self._log_path)
+            return
         name = os.path.basename(self._log_path)
         self._measure('load', self.started,
                       lambda: name in self._pinger.title() and self._settled(self.started))
@@ -159,9 +178,21 @@ class RespondBench:
         for control in ('IDC_FILTER_REMOVE', 'IDC_LOG_BOTTOM'):
             self._click(layout, control)
             self._settle()
+        start, written = self._measure_written(f'burst {self._args.burst_gb:g} GB', burst_path)
+        if not self._args.pipe:
+            self._note_intake(start, os.path.getsize(burst_path))
+            self._note_backlog(start, written, os.path.getsize(burst_path))
+
+    def _measure_written(self, name, path):
+        """A phase that lasts while cat writes path into the log (appended
+        to its file, or into the pipe) and until the program has settled;
+        returns when the writer started and ended."""
         start = time.monotonic()
-        with open(self._log_path, 'ab') as log:
-            writer = subprocess.Popen(['cat', burst_path], stdout=log)
+        if self._args.pipe:
+            writer = subprocess.Popen(['cat', path], stdout=self._pipe)
+        else:
+            with open(self._log_path, 'ab') as log:
+                writer = subprocess.Popen(['cat', path], stdout=log)
         written = []
 
         def done():
@@ -169,15 +200,17 @@ class RespondBench:
                 if writer.poll() is None:
                     return False
                 if writer.returncode != 0:
-                    raise RuntimeError('appending the burst failed')
+                    raise RuntimeError(f'writing {path} failed')
                 written.append(time.monotonic())
             return self._settled(written[0])
         try:
-            self._measure(f'burst {self._args.burst_gb:g} GB', start, done)
+            self._measure(name, start, done)
         finally:
             stop_process(writer)
-        self._note_intake(start, os.path.getsize(burst_path))
-        self._note_backlog(start, written[0], os.path.getsize(burst_path))
+        if self._args.pipe:
+            # The writer ends once all but the pipe's last bytes were taken.
+            self.phases[-1].intake = os.path.getsize(path) / 1e6 / (written[0] - start)
+        return start, written[0]
 
     # The speed at which the last phase took its nbytes in, from its first
     # MiB read after since (the start of the program or of the writer) to
