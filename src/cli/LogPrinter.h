@@ -20,7 +20,7 @@ class CLogPrinter
 {
 public:
     // StreamFailed: a stream (see CLogFile::OpenSource) stopped before its
-    // end, as StreamEnd() tells; what came before was printed.
+    // end, as File()->Source() tells why; what came before was printed.
     enum class EResult { Printed, OpenFailed, BadFormat, TooManyLines, KeptChanging, StreamFailed };
 
     // An empty strFilter keeps every line; nPos is a 0-based column or -1.
