@@ -161,7 +161,7 @@ void TestViewSources::streamShownAsItComes()
     pWriter->Send(kThreeEntriesLog);
     QTRY_COMPARE_WITH_TIMEOUT(view.Store().LineCount(), 7, 10000);
     QVERIFY(view.IsFollowTimerActive());
-    QCOMPARE(view.m_nTopRow + view.Page() >= view.GetRowCount(), true);
+    QVERIFY(view.m_nTopRow + view.Page() >= view.GetRowCount());
     pWriter->Send(ManyEntries(0, 3000) + "2021-02-01 last, no line feed");
     pWriter->Close();
     QTRY_COMPARE_WITH_TIMEOUT(fixture.host.m_strFollowNotice, kInputEnded, 20000);
@@ -205,7 +205,6 @@ void TestViewSources::brokenArchiveShowsWhatItHeld()
     const QByteArray archive = Gzip(text);
     const QString strArchive = m_files.Write(QStringLiteral("cut.log.gz"), archive.first(archive.size() / 2));
     SViewFixture fixture;
-    fixture.prompter.m_yesNoAnswers = {};
     QVERIFY(LoadAndWait(fixture.view, strArchive));
     QTRY_VERIFY_WITH_TIMEOUT(!fixture.view.IsFollowTimerActive(), 20000);
     QCOMPARE(fixture.prompter.m_asked.size(), 1);
