@@ -145,7 +145,13 @@ void TestLineIndex::offsetsAndLengths()
     for (int i = 0; i < index.size(); ++i) {
         QCOMPARE(index.LineStart(i), starts[i]);
         QCOMPARE(index.LineBytes(i), lengths[i]);
+        // Found back by its start, and by no byte within it.
+        QCOMPARE(index.LineStartingAt(starts[i]), i);
+        if (lengths[i] > 1)
+            QCOMPARE(index.LineStartingAt(starts[i] + lengths[i] - 1), -1);
     }
+    QCOMPARE(index.LineStartingAt(firstOffset - 1), -1);
+    QCOMPARE(index.LineStartingAt(offset), -1);
 }
 
 void TestLineIndex::entriesMatchAPlainModel_data()

@@ -545,8 +545,10 @@ void TestTarnwellDlg::commandsWaitForASecondLoad()
     QTest::mouseClick(view.viewport(), Qt::RightButton, Qt::NoModifier, MarksPoint(view.m_nTopRow));
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, ptText);
     QCOMPARE(EnabledControls(), kStart);
-    // The load was still under way for all of it.
+    // The load was still under way for all of it, the log's tail shown.
     QVERIFY(view.IsLoading());
+    QVERIFY(view.IsShowingTail());
+    const QString strSelected = view.Store().LineText(view.m_nSelRow);
 
     QVERIFY(WaitLoaded(view));
     QCOMPARE(view.Store().LineCount(), kBigLines);
@@ -554,7 +556,8 @@ void TestTarnwellDlg::commandsWaitForASecondLoad()
     QCOMPARE(view.GetRowCount(), kBigLines);
     QCOMPARE(view.m_nMarkCount, 0);
     QCOMPARE(view.m_nStartMarker, -1);
-    QCOMPARE(view.m_nSelRow, kBigLines - 1);
+    // The row selected in the tail stays selected.
+    QCOMPARE(view.Store().LineText(view.m_nSelRow), strSelected);
     QList<int> loaded = kLoaded;
     std::sort(loaded.begin(), loaded.end());
     QCOMPARE(EnabledControls(), loaded);

@@ -23,10 +23,14 @@ class DialogLayout:
 
     def center(self, control):
         """The centre of a control such as 'IDC_SEARCH', in window pixels."""
-        x, y, width, height = self._items[control]
-        left, right = self._to_pixels(x, self._base_x, 4), self._to_pixels(x + width, self._base_x, 4)
-        top, bottom = self._to_pixels(y, self._base_y, 8), self._to_pixels(y + height, self._base_y, 8)
+        left, top, right, bottom = self.edges(control)
         return (left + right) // 2, (top + bottom) // 2
+
+    def edges(self, control):
+        """A control's left, top, right and bottom, in window pixels."""
+        x, y, width, height = self._items[control]
+        return (self._to_pixels(x, self._base_x, 4), self._to_pixels(y, self._base_y, 8),
+                self._to_pixels(x + width, self._base_x, 4), self._to_pixels(y + height, self._base_y, 8))
 
     @staticmethod
     def _to_pixels(units, base, per_base):

@@ -17,6 +17,15 @@ keeps up with the pipe through its spool. The load and the burst are then
 timed by their writer, which can end only once the program has taken all
 but the pipe's last bytes.
 
+While it loads, the log's text (right of the line numbers) is grabbed
+every 20 ms: the report tells when its last lines were first on screen as
+they are once it is loaded. Before the program starts, `wc -l` reads the
+log (the floor: a plain read that finds each line feed) in the same page
+cache state: the load's speed is told against it. With `--cold` the log's
+pages are dropped from the page cache (posix_fadvise, no root needed)
+before the floor and before the program; the virtual disk's host may
+still cache them.
+
 The program runs in a private Xvfb on a copy of a generated log (the log is
 generated once in the temporary folder and reused). Its main window is
 pinged with _NET_WM_PING every 100 ms, as a window manager does to tell a
@@ -41,6 +50,7 @@ from cpu_watch import CpuWatch
 from dialog_layout import DialogLayout
 from io_watch import IoWatch
 from processes import stop_process
+from screen_watch import ScreenWatch
 from silence import longest_silence
 from virtual_display import VirtualDisplay
 from window_pinger import WindowPinger
@@ -55,6 +65,8 @@ TARGET = 0.25
 # (it was just copied), so the work is not waiting on the disk meanwhile.
 QUIET_SPAN = 1.5
 QUIET_SHARE = 0.1
+# The log's text is grabbed this often while it loads.
+GRAB_PERIOD = 0.02
 # A burst whose writer leaves less than this unread has been read as fast
 # as it was written: no speed of the program's own is told from it.
 BACKLOG = 64 << 20
@@ -71,6 +83,8 @@ def parse_arguments():
     parser.add_argument('--timeout', type=float, default=600, help='seconds allowed for each phase')
     parser.add_argument('--pipe', action='store_true',
                         help='the log and the burst come through standard input, not a file')
+    parser.add_argument('--cold', action='store_true',
+                        help="drops the log's pages from the page cache before reading it")
     parser.add_argument('--screenshots', metavar='DIR',
                         help='saves the screen at the end of each phase there, to check what was measured')
     args = parser.parse_args()
@@ -100,6 +114,31 @@ class Phase:
     backlog: Optional[float] = None    # MB/s at which it read what waited once written
 
 
+def drop_from_cache(path):
+    """Writes the file's pages out and drops them from the page cache."""
+    with open(path, 'rb+') as stream:
+        os.fsync(stream.fileno())
+        os.posix_fadvise(stream.fileno(), 0, 0, os.POSIX_FADV_DONTNEED)
+
+
+@dataclass
+class Floor:
+    seconds: float
+    lines: int
+
+
+def read_floor(path, cold):
+    """How long `wc -l` takes to read the log, and its line count."""
+    if cold:
+        drop_from_cache(path)
+    start = time.monotonic()
+    counted = subprocess.run(['wc', '-l', path], check=True, capture_output=True, text=True)
+    seconds = time.monotonic() - start
+    if cold:
+        drop_from_cache(path)
+    return Floor(seconds, int(counted.stdout.split()[0]))
+
+
 class RespondBench:
     def __init__(self, args, work_dir, display_name, log_path):
         self._args = args
@@ -117,6 +156,9 @@ class RespondBench:
         self._next_ping = 0.0
         self.phases = []
         self.started = self.window_found = None
+        self._screen = None
+        self.last_lines_shown = None       # (first shown, unchanged from)
+        self.peak_memory = None            # bytes, once loaded
 
     def run(self, burst_path):
         program = os.path.join(self._args.build_dir, 'bin', 'tarnwell')
@@ -141,6 +183,8 @@ class RespondBench:
     def stop(self):
         if self._pipe is not None:
             os.close(self._pipe)
+        if self._screen is not None:
+            self._screen.close()
         if self._pinger is not None:
             self._pinger.close()
         if self._io is not None:
@@ -161,8 +205,23 @@ class RespondBench:
             return
         name = os.path.basename(self._log_path)
         self._measure('load', self.started,
-                      lambda: name in self._pinger.title() and self._settled(self.started))
+                      lambda: name in self._pinger.title() and self._settled(self.started), self._grab_text)
         self._note_intake(self.started, os.path.getsize(self._log_path))
+        if self._screen is not None:
+            self.last_lines_shown = self._screen.final_shown()
+        self.peak_memory = peak_memory(self._program.pid)
+
+    def _grab_text(self, now):
+        """Grabs the log's text, right of the gutter and left of the scroll bar."""
+        if self._screen is None:
+            if self._pinger.window is None:
+                return
+            layout = DialogLayout(os.path.join(REPO, 'src', 'res', 'DialogTemplate.cpp'), self._pinger.size())
+            left, top, right, bottom = layout.edges('IDC_LOG_VIEW')
+            # The gutter is about 120 pixels; the scroll bars about 20.
+            rect = (left + 160, top + 4, right - left - 200, bottom - top - 30)
+            self._screen = ScreenWatch(self._display_name, self._pinger.window.id, rect)
+        self._screen.grab(now)
 
     def _measure_filter(self, layout):
         self._click(layout, 'IDC_SEARCH')
@@ -231,8 +290,8 @@ class RespondBench:
         if waiting >= BACKLOG and end is not None and end > written:
             phase.backlog = waiting / 1e6 / (end - written)
 
-    def _measure(self, name, start, done):
-        end = self._pump(done, name)
+    def _measure(self, name, start, done, tick=None):
+        end = self._pump(done, name, tick)
         pings = [ping for ping in self._pinger.pings.values() if start <= ping.sent < end]
         busy = self._cpu.last_busy(start, end, QUIET_SHARE) - start
         self.phases.append(Phase(name, longest_silence(pings, start, end), len(pings),
@@ -249,16 +308,19 @@ class RespondBench:
         since = time.monotonic()
         self._pump(lambda: self._settled(since), 'settling')
 
-    def _pump(self, done, what):
+    def _pump(self, done, what, tick=None):
         """Pings every PING_PERIOD and takes answers until done() holds;
         returns when it did. done() sees the answers taken so far and not
-        the ping about to go, which has had no time to be answered."""
+        the ping about to go, which has had no time to be answered. tick,
+        when given, is called at least every GRAB_PERIOD."""
         deadline = time.monotonic() + self._args.timeout
         while True:
             now = time.monotonic()
             if self._program.poll() is not None:
                 raise RuntimeError(f'tarnwell ended (status {self._program.returncode}) during {what}')
             self._cpu.sample()
+            if tick is not None:
+                tick(now)
             if self._pinger.window is not None and done():
                 return now
             if now > deadline:
@@ -269,7 +331,8 @@ class RespondBench:
                     self._pinger.ping()
                 # After a late wake the next ping is a whole period away.
                 self._next_ping = max(self._next_ping, now - PING_PERIOD) + PING_PERIOD
-            self._pinger.wait(max(0.0, self._next_ping - time.monotonic()))
+            wait = max(0.0, self._next_ping - time.monotonic())
+            self._pinger.wait(wait if tick is None else min(wait, GRAB_PERIOD))
 
     def _click(self, layout, control):
         self._click_while_pinging(layout, control).wait()
@@ -302,6 +365,34 @@ def print_intake(load, burst):
     verdict = 'ok' if burst.backlog >= load.intake / 2 else 'under target'
     print(f'what waited once the burst was written: read at {burst.backlog:.0f} MB/s,'
           f' {burst.backlog / load.intake:.2f} of the load\'s speed (target: at least half)  {verdict}')
+
+
+def peak_memory(pid):
+    with open(f'/proc/{pid}/status') as status:
+        for line in status:
+            if line.startswith('VmHWM:'):
+                return int(line.split()[1]) * 1024
+    return None
+
+
+def print_load(bench, floor, size):
+    """When the log's last lines were on screen, its speed against the
+    floor's, and its memory against 1.5 bytes a line plus 30 MB."""
+    if bench.last_lines_shown is not None:
+        first, stayed = bench.last_lines_shown
+        print(f'last lines on screen {first - bench.started:.2f} s after start'
+              f' (unchanged from {stayed - bench.started:.2f} s)')
+    floor_speed = size / 1e6 / floor.seconds
+    load = bench.phases[0]
+    print(f'floor: wc -l read {size / 2**30:.2f} GiB ({floor.lines} lines) in {floor.seconds:.2f} s'
+          f' ({floor_speed:.0f} MB/s)'
+          + (f'; load at {load.intake:.0f} MB/s, {floor_speed / load.intake:.2f}x the floor\'s time'
+             if load.intake else ''))
+    if bench.peak_memory is not None:
+        allowed = 1.5 * floor.lines + 30e6
+        verdict = 'ok' if bench.peak_memory <= allowed else 'over target'
+        print(f'peak memory once loaded {bench.peak_memory / 1e6:.0f} MB;'
+              f' 1.5 bytes a line plus 30 MB: {allowed / 1e6:.0f} MB  {verdict}')
 
 
 def print_report(bench):
@@ -343,7 +434,9 @@ def main():
         log_path = os.path.join(work_dir, 'respond.log')
         print(f'copying {base} to {log_path}', flush=True)
         shutil.copyfile(base, log_path)
-        print(f'log {os.path.getsize(log_path) / 2**30:.2f} GiB, burst {os.path.getsize(burst) / 2**30:.2f} GiB,'
+        size = os.path.getsize(log_path)
+        floor = None if args.pipe else read_floor(log_path, args.cold)
+        print(f'log {size / 2**30:.2f} GiB{" (cold)" if args.cold else ""}, burst {os.path.getsize(burst) / 2**30:.2f} GiB,'
               f' word "{args.word}"', flush=True)
         with VirtualDisplay(os.path.join(work_dir, 'xvfb.out')) as display:
             bench = RespondBench(args, work_dir, display.name, log_path)
@@ -352,6 +445,8 @@ def main():
             finally:
                 bench.stop()
         print_report(bench)
+        if floor is not None:
+            print_load(bench, floor, size)
     except RuntimeError as failure:
         print(f'respond_bench: {failure}', file=sys.stderr)
         for name in ('tarnwell.out', 'xvfb.out'):

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,24 @@ bool CFollowedFile::Open(const QString& strPath)
     m_pFile = std::move(pFile);
     m_strPath = strPath;
     return true;
+}
+
+void CFollowedFile::StartAt(qint64 nOffset)
+{
+    m_nOffset = nOffset;
+    m_nSize = nOffset;
+}
+
+void CFollowedFile::Swap(CFollowedFile& other)
+{
+    Q_ASSERT(m_bStreams == other.m_bStreams);
+    std::swap(m_pFile, other.m_pFile);
+    std::swap(m_strPath, other.m_strPath);
+    std::swap(m_nOffset, other.m_nOffset);
+    std::swap(m_nSize, other.m_nSize);
+    std::swap(m_bGenerated, other.m_bGenerated);
+    std::swap(m_nOpenError, other.m_nOpenError);
+    std::swap(m_tailSample, other.m_tailSample);
 }
 
 void CFollowedFile::Close()

@@ -33,7 +33,12 @@ public:
     // Opens the file at strPath to be read from its start; false when it
     // cannot be opened (the path then stays the one before).
     bool Open(const QString& strPath);
+    // Reads on from nOffset, a line start of the file just opened: the bytes
+    // before it are never read, and a file grown shorter than it is reset.
+    void StartAt(qint64 nOffset);
     void Close();
+    // Exchanges the files and read positions of two of them.
+    void Swap(CFollowedFile& other);
     bool IsOpen() const { return m_pFile != nullptr; }
     bool IsStream() const { return m_pFile && m_pFile->IsStream(); }
     // Why the last Open failed, as CLogFile::Open tells it; 0 after one

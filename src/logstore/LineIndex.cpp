@@ -40,6 +40,27 @@ void CLineIndex::SetFlag(int i, Flag flag, bool bOn)
     }
 }
 
+int CLineIndex::LineStartingAt(qint64 nOffset) const
+{
+    if (m_nSize == 0 || nOffset < m_blocks[0].nStart || nOffset >= m_nEnd)
+        return -1;
+    // The last block that starts at or before nOffset, then its lines.
+    std::size_t nLow = 0;
+    std::size_t nHigh = m_blocks.size();
+    while (nHigh - nLow > 1) {
+        const std::size_t nMid = (nLow + nHigh) / 2;
+        (m_blocks[nMid].nStart <= nOffset ? nLow : nHigh) = nMid;
+    }
+    const int nFirst = int(nLow << kBlockBits);
+    const int nEnd = std::min(m_nSize, nFirst + kBlockLines);
+    qint64 nStart = m_blocks[nLow].nStart;
+    for (int i = nFirst; i < nEnd && nStart <= nOffset; nStart += LineBytes(i++)) {
+        if (nStart == nOffset)
+            return i;
+    }
+    return -1;
+}
+
 qint64 CLineIndex::LineStart(int i) const
 {
     Q_ASSERT(i >= 0 && i < m_nSize);

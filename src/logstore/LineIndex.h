@@ -46,6 +46,8 @@ public:
         return LineBytes(i) - TextCodec::LineEndBytes(HasFlag(i, CrLf), encoding);
     }
     qint64 EndOffset() const { return m_nEnd; }
+    // The line that starts at byte nOffset, -1 when none does.
+    int LineStartingAt(qint64 nOffset) const;
 
     // Index of the first line of the entry holding line i.
     int EntryStart(int i) const;

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "logstore/LogStore.h"
 
+#include "logstore/TailStart.h"
+
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -13,6 +17,11 @@ constexpr qint64 kLongLineBytes = 64 << 10;
 
 CLogStore::CLogStore(const SEntryRule& rule)
     : m_entryRule(rule)
+{
+    BindScanner();
+}
+
+void CLogStore::BindScanner()
 {
     m_lineScanner.SetLineHandler([this](const SScannedLine& line) { StoreLine(line); });
 }
@@ -27,6 +36,42 @@ bool CLogStore::OpenFile(const QString& strPath)
     m_lineScanner.Reset();
     m_bLineLimitReached = false;
     return true;
+}
+
+bool CLogStore::OpenTail(const QString& strPath, qint64 nWindow)
+{
+    if (!OpenFile(strPath))
+        return false;
+    const std::optional<STailStart> start =
+        STailStart::Find(*m_file.File(), CLogFile::SizeAtPath(strPath), m_entryRule, nWindow);
+    if (!start) {
+        Close();
+        return false;
+    }
+    m_file.StartAt(start->nOffset);
+    m_lineScanner.ResumeAt(start->nOffset, start->encoding);
+    m_bEntryFormat = start->bGrouping;
+    m_nStartOffset = start->nOffset;
+    return true;
+}
+
+void CLogStore::Swap(CLogStore& other)
+{
+    m_file.Swap(other.m_file);
+    std::swap(m_entryRule, other.m_entryRule);
+    std::swap(m_lineScanner, other.m_lineScanner);
+    BindScanner();
+    other.BindScanner();
+    std::swap(m_arrLines, other.m_arrLines);
+    std::swap(m_bEntryFormat, other.m_bEntryFormat);
+    std::swap(m_nMaxLineLen, other.m_nMaxLineLen);
+    std::swap(m_nMaxLines, other.m_nMaxLines);
+    std::swap(m_nCurEntryStart, other.m_nCurEntryStart);
+    std::swap(m_nCurEntryCont, other.m_nCurEntryCont);
+    std::swap(m_bLineLimitReached, other.m_bLineLimitReached);
+    std::swap(m_bStartedOver, other.m_bStartedOver);
+    std::swap(m_nStartOffset, other.m_nStartOffset);
+    std::swap(m_longLines, other.m_longLines);
 }
 
 CLogStore::SReadStatus CLogStore::ReadAvailable()
@@ -141,6 +186,7 @@ void CLogStore::Close()
 {
     m_file.Close();
     m_bEntryFormat = true;
+    m_nStartOffset = 0;
     m_nMaxLineLen = 0;
     m_nCurEntryStart = -1;
     m_nCurEntryCont = -1;

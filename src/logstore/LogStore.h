@@ -41,6 +41,15 @@ public:
     // Opens the file for reading from its start; false when it cannot be
     // opened (the store is left as it was). Precondition: no file is open.
     bool OpenFile(const QString& strPath);
+    // Opens the file to read only its last lines: those from the first entry
+    // that starts within its last nWindow bytes (see STailStart). False,
+    // with the store closed, when it cannot be opened or has no such tail.
+    bool OpenTail(const QString& strPath, qint64 nWindow);
+    // Where the first stored line starts: 0 unless the store holds a tail,
+    // whose lines' numbers in the file are not known.
+    qint64 StartOffset() const { return m_nStartOffset; }
+    // Exchanges the files and lines of two stores.
+    void Swap(CLogStore& other);
     // The rule the next OpenFile groups lines with.
     const SEntryRule& EntryRule() const { return m_entryRule; }
     void SetEntryRule(const SEntryRule& rule) { m_entryRule = rule; }
@@ -168,6 +177,8 @@ public:
 private:
     // The lines of the bytes read; 0 once the line limit is reached.
     qint64 Feed(const char* data, qint64 nBytes);
+    // Hands the lines the scanner cuts to this store.
+    void BindScanner();
     void StoreLine(const SScannedLine& line);
     QByteArray ReadBytes(qint64 nOffset, qint64 nBytes) const;
     // Where line i's text lies in the file, without its line end.
@@ -187,5 +198,6 @@ private:
     int m_nCurEntryCont = -1;
     bool m_bLineLimitReached = false;
     bool m_bStartedOver = false;
+    qint64 m_nStartOffset = 0;
     mutable CLongLineCache m_longLines;
 };

@@ -106,21 +106,42 @@ bool CLogView::LoadLog(const QString& strPath)
 bool CLogView::Load(const QString& strPath, bool bFollowEmpty)
 {
     m_host.ResetControls(false);
-    if (!m_store.OpenFile(strPath)) {
+    const bool bTail = StartAtTail(strPath);
+    if (!bTail && !m_store.OpenFile(strPath)) {
         ShowFileError(StringTable::IDS_OPEN_FAILED, strPath, m_store.OpenError());
         return false;
     }
     m_bFollowEmpty = bFollowEmpty;
     m_changeWatch.Watch(strPath);
-    m_pLoader = std::make_unique<CStoreLoader>(m_store, m_storeLock);
+    m_pLoader = std::make_unique<CStoreLoader>(bTail ? *m_pWholeStore : m_store, m_storeLock);
     m_loadTimer.start(kLoadTickMs, this);
+    if (bTail) {
+        m_followTimer.start(kFollowPeriodMs, this);
+        SelectLastRow();
+    }
     ShowLoadProgress();
+    return true;
+}
+
+// A stream's spool starts empty: it is read from its start.
+bool CLogView::StartAtTail(const QString& strPath)
+{
+    if (m_pSpool || m_nTailBytes <= 0 || !m_store.OpenTail(strPath, m_nTailBytes))
+        return false;
+    auto pWhole = std::make_unique<CLogStore>(m_store.EntryRule());
+    // A file rewritten at once is read from its start, as any file.
+    if (!pWhole->OpenFile(strPath) || !m_store.ReadAvailable() || m_store.LineCount() == 0) {
+        m_store.Close();
+        return false;
+    }
+    m_rows.OnLinesStored(0, m_store.LineCount());
+    m_pWholeStore = std::move(pWhole);
     return true;
 }
 
 std::unique_lock<std::recursive_mutex> CLogView::LockWhileLoading()
 {
-    if (!m_pLoader)
+    if (!m_pLoader || IsShowingTail())
         return {};
     return m_storeLock.LockToRead();
 }
@@ -158,11 +179,15 @@ void CLogView::FinishLoad()
     m_loadTimer.stop();
     const int nError = WholeReadError(m_pLoader->Result());
     m_pLoader.reset();
+    const bool bFromTail = IsShowingTail();
+    if (bFromTail && !TakeWholeStore(nError))
+        return;
     m_host.SetStatusText(QString());
     FitGutterToLines();
     UpdateHScrollBar();
     if (nError == 0 && (m_store.LineCount() > 0 || m_bFollowEmpty || m_store.StartedOver())) {
-        if (m_store.LineCount() > 0)
+        // Shown from the tail, the user's selection stays.
+        if (m_store.LineCount() > 0 && !bFromTail)
             SelectLastRow();
         Repaint();
         m_followTimer.start(kFollowPeriodMs, this);
@@ -176,13 +201,56 @@ void CLogView::FinishLoad()
         ShowFileError(nError != 0 ? nError : int(StringTable::IDS_BAD_FORMAT), m_strSource);
 }
 
+// The tail's lines stay in view: the whole store is caught up with the
+// file as far as the tail was read, and its row for each tail line is
+// found by where the line starts.
+bool CLogView::TakeWholeStore(int nLoadError)
+{
+    // The tail's last look at the file: a reset is asked about once, here.
+    OnTimer();
+    if (IsLoading() || !IsShowingTail())
+        return false;
+    CLogStore& whole = *m_pWholeStore;
+    const CLineIndex& tail = m_store.Lines();
+    const int nTailLines = tail.size();
+    CLogStore::SReadStatus status;
+    while (whole.IsOpen() && whole.ReadOffset() < m_store.ReadOffset() && (status = whole.ReadAvailable())) {
+    }
+    const int nShift = whole.IsOpen() ? whole.Lines().LineStartingAt(m_store.StartOffset()) : -1;
+    const bool bSameLines = nShift >= 0 && whole.LineCount() - nShift >= nTailLines
+                            && whole.Lines().LineStart(nShift + nTailLines - 1) == tail.LineStart(nTailLines - 1);
+    m_store.Swap(whole);
+    m_pWholeStore.reset();
+    if (nLoadError != 0) {
+        ForgetFile();
+        return true;
+    }
+    if (status.Closed() || !bSameLines) {
+        // Rewritten under both readers: as a follow tick finds a reset.
+        m_store.Close();
+        OnStoreClosed(status.Closed() ? status.eKind : CLogStore::SReadStatus::EKind::Reset);
+        return false;
+    }
+    m_nTopRow += nShift;
+    if (m_nSelRow >= 0)
+        m_nSelRow += nShift;
+    const int nNewRows = GetRowCount() - nShift - nTailLines;
+    if (!m_bFollow)
+        m_nUnseenRows = int(qMin<qint64>(qint64(m_nUnseenRows) + nNewRows, INT_MAX));
+    if (m_bFollow)
+        ScrollToRow(GetRowCount());
+    return true;
+}
+
+// The loader's thread is stopped before the store it writes goes.
 void CLogView::CancelLoad()
 {
-    if (!m_pLoader)
-        return;
-    m_pLoader->Cancel();
-    m_pLoader.reset();
-    m_loadTimer.stop();
+    if (m_pLoader) {
+        m_pLoader->Cancel();
+        m_pLoader.reset();
+        m_loadTimer.stop();
+    }
+    m_pWholeStore.reset();
 }
 
 void CLogView::AbandonLoad()
@@ -274,14 +342,18 @@ void CLogView::OnTimer()
     }
     if (m_pSpool && !status.Closed())
         ShowSpoolState(bEnd);
-    if (!status.Closed())
-        return;
+    if (status.Closed())
+        OnStoreClosed(status.eKind);
+}
 
-    // The file was reset or outgrew the store, and the store was emptied:
-    // no tick while we ask.
+// The file was reset or outgrew the store, and the store was emptied:
+// no tick while we ask.
+void CLogView::OnStoreClosed(CLogStore::SReadStatus::EKind eKind)
+{
+    CancelLoad();
     ForgetFile();
     Repaint();
-    if (status.eKind == CLogStore::SReadStatus::EKind::TooManyLines) {
+    if (eKind == CLogStore::SReadStatus::EKind::TooManyLines) {
         ShowFileError(StringTable::IDS_TOO_MANY_LINES, m_strSource);
         m_host.ResetControls(false);
         return;

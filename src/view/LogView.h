@@ -39,6 +39,9 @@ public:
     // Follow ticks that a change at the file's path brings early are at
     // least this far apart.
     static constexpr int kWakeGapMs = 10;
+    // A file larger than this shows its last lines at once, from its last
+    // kTailBytes, while every line is counted.
+    static constexpr qint64 kTailBytes = 1 << 20;
 
     CLogView(CLogViewHost& host, CPrompter& prompter, QWidget* pParent = nullptr);
     ~CLogView() override;
@@ -59,6 +62,13 @@ public:
     // following, and no reset is asked about.
     bool LoadLog(const QString& strPath);
     bool IsLoading() const { return m_pLoader != nullptr; }
+    // Whether the lines shown are a big file's last ones, shown while the
+    // load counts every line: their numbers are not known yet.
+    bool IsShowingTail() const { return m_pWholeStore != nullptr; }
+    // Keeps the load from its next read pass until the lock is let go, to
+    // look at the view midway. Let go before the load is closed.
+    std::unique_lock<std::recursive_mutex> HoldLoad() { return m_storeLock.LockToRead(); }
+    void SetTailBytesForTest(qint64 nBytes) { m_nTailBytes = nBytes; }
     // Closes the log, cancelling its load if it is still read.
     void CloseLog();
     // Escape during a load: the log is closed and the host stays in the
@@ -222,6 +232,13 @@ private:
     // LoadLog; bFollowEmpty: a file without a complete line yet is followed
     // rather than refused.
     bool Load(const QString& strPath, bool bFollowEmpty);
+    // Opens a big file's tail in the store shown, and the whole file in
+    // m_pWholeStore for the load; false when the file is read from its start.
+    bool StartAtTail(const QString& strPath);
+    // Once the load is over, its store takes the tail's place with the view
+    // on the same lines; false when the file was found reset meanwhile,
+    // which was dealt with as a follow tick deals with it.
+    bool TakeWholeStore(int nLoadError);
     void OnLoadTick();
     void ShowLoadProgress();
     void FinishLoad();
@@ -244,6 +261,8 @@ private:
     // Said right of the status line, where following's state is.
     bool InputEnded() const;
     void OnFileChanged();
+    // The store closed itself: the file was reset or outgrew it.
+    void OnStoreClosed(CLogStore::SReadStatus::EKind eKind);
 
     CLogViewHost& m_host;
     CPrompter& m_prompter;
@@ -252,6 +271,10 @@ private:
     QBasicTimer m_followTimer;
     CPassLock m_storeLock;
     std::unique_ptr<CStoreLoader> m_pLoader;
+    // While a big file's tail is shown, the store the load writes: only
+    // its thread touches it until it is done.
+    std::unique_ptr<CLogStore> m_pWholeStore;
+    qint64 m_nTailBytes = kTailBytes;
     // What LoadLog was given, as the title names it, and the spool that
     // holds a stream's bytes, removed with it.
     QString m_strSource;

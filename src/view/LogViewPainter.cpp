@@ -97,8 +97,9 @@ CLogViewPainter::SResult CLogViewPainter::Paint(const QRect& area)
         const CLogStore::STextSlice visible = VisibleText(nLine);
         if (visible.nLength > v.m_nLeftCol)
             DrawCells(g.m_nxText, y, visible.strText, v.m_nCharWidth, text, back);
-        if (g.AreNumbersShown())
-            DrawLineNumber(y, nLine + 1);  // line numbers are 1-based line indices
+        // Line numbers are 1-based line indices, unknown for a tail's lines.
+        if (g.AreNumbersShown() && v.Store().StartOffset() == 0)
+            DrawLineNumber(y, nLine + 1);
         y += nLineHeight;
         if (r == v.m_nSelRow) {
             nSelRowBottom = y;

@@ -144,9 +144,15 @@ void CLogView::UpdateHScrollBar()
     pBar->setValue(m_nLeftCol);
 }
 
+// Until the lines above a big file's tail are counted, their number is
+// guessed from the tail's: the column then keeps its width once they are.
 void CLogView::FitGutterToLines()
 {
-    const int nDigits = qMax(SGutter::kMinNumberDigits, DigitCount(m_store.LineCount()));
+    qint64 nLines = m_store.LineCount();
+    const qint64 nTailBytes = m_store.ReadOffset() - m_store.StartOffset();
+    if (m_store.StartOffset() > 0 && nTailBytes > 0)
+        nLines += qint64(double(m_store.StartOffset()) * double(nLines) / double(nTailBytes));
+    const int nDigits = qMax(SGutter::kMinNumberDigits, DigitCount(nLines));
     if (nDigits == m_gutter.m_nNumberDigits)
         return;
     m_gutter.m_nNumberDigits = nDigits;
