@@ -108,6 +108,7 @@ private slots:
     void viewStaysOnItsLines();
     void resetWhileCountingIsAskedOnce_data();
     void resetWhileCountingIsAskedOnce();
+    void lineLimitHoldsBehindTheTail();
 
 private:
     CTestFiles m_files;
@@ -271,6 +272,24 @@ void TestTailFirst::resetWhileCountingIsAskedOnce()
     QCOMPARE(fixture.host.m_loaded, QStringList{strPath});
     QCOMPARE(fixture.prompter.m_asked.size(), 1);
     QVERIFY(!fixture.prompter.m_bUnexpected);
+}
+
+// The lines counted behind the tail are held to the same limit.
+void TestTailFirst::lineLimitHoldsBehindTheTail()
+{
+    const QString strPath = m_files.Write(QStringLiteral("many.log"), Entries(400, 0, 30));
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    view.SetTailBytesForTest(kWindow);
+    view.Store().SetMaxLinesForTest(300);
+    QVERIFY(view.LoadLog(strPath));
+    QVERIFY(view.IsShowingTail());
+    QVERIFY(QTest::qWaitFor([&] { return !view.IsLoading(); }, 5000));
+    QCOMPARE(fixture.prompter.m_asked.size(), 1);
+    QVERIFY(fixture.prompter.m_asked[0].strText.startsWith(StringTable::Load(StringTable::IDS_TOO_MANY_LINES)));
+    QVERIFY(!view.Store().IsOpen());
+    QCOMPARE(view.GetRowCount(), 0);
+    QVERIFY(fixture.host.m_loaded.isEmpty());
 }
 
 QTEST_MAIN(TestTailFirst)

@@ -55,17 +55,22 @@ bool CLogStore::OpenTail(const QString& strPath, qint64 nWindow)
     return true;
 }
 
+std::unique_ptr<CLogStore> CLogStore::MakeSibling() const
+{
+    auto pSibling = std::make_unique<CLogStore>(m_entryRule);
+    pSibling->m_nMaxLines = m_nMaxLines;
+    return pSibling;
+}
+
 void CLogStore::Swap(CLogStore& other)
 {
     m_file.Swap(other.m_file);
-    std::swap(m_entryRule, other.m_entryRule);
     std::swap(m_lineScanner, other.m_lineScanner);
     BindScanner();
     other.BindScanner();
     std::swap(m_arrLines, other.m_arrLines);
     std::swap(m_bEntryFormat, other.m_bEntryFormat);
     std::swap(m_nMaxLineLen, other.m_nMaxLineLen);
-    std::swap(m_nMaxLines, other.m_nMaxLines);
     std::swap(m_nCurEntryStart, other.m_nCurEntryStart);
     std::swap(m_nCurEntryCont, other.m_nCurEntryCont);
     std::swap(m_bLineLimitReached, other.m_bLineLimitReached);

@@ -48,7 +48,10 @@ public:
     // Where the first stored line starts: 0 unless the store holds a tail,
     // whose lines' numbers in the file are not known.
     qint64 StartOffset() const { return m_nStartOffset; }
-    // Exchanges the files and lines of two stores.
+    // A closed store with this one's entry rule and line limit.
+    std::unique_ptr<CLogStore> MakeSibling() const;
+    // Exchanges what two stores read: files, lines and reading state; each
+    // keeps its entry rule and line limit.
     void Swap(CLogStore& other);
     // The rule the next OpenFile groups lines with.
     const SEntryRule& EntryRule() const { return m_entryRule; }

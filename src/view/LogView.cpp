@@ -128,7 +128,7 @@ bool CLogView::StartAtTail(const QString& strPath)
 {
     if (m_pSpool || m_nTailBytes <= 0 || !m_store.OpenTail(strPath, m_nTailBytes))
         return false;
-    auto pWhole = std::make_unique<CLogStore>(m_store.EntryRule());
+    std::unique_ptr<CLogStore> pWhole = m_store.MakeSibling();
     // A file rewritten at once is read from its start, as any file.
     if (!pWhole->OpenFile(strPath) || !m_store.ReadAvailable() || m_store.LineCount() == 0) {
         m_store.Close();
