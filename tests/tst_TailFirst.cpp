@@ -5,6 +5,7 @@
 
 #include "res/StringTable.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTest>
 
@@ -235,15 +236,19 @@ void TestTailFirst::viewStaysOnItsLines()
 
 void TestTailFirst::resetWhileCountingIsAskedOnce_data()
 {
+    QTest::addColumn<bool>("rename");
     QTest::addColumn<bool>("reload");
-    QTest::newRow("reloaded") << true;
-    QTest::newRow("not reloaded") << false;
+    QTest::newRow("rewritten, reloaded") << false << true;
+    QTest::newRow("rewritten, not reloaded") << false << false;
+    QTest::newRow("rotated by rename, reloaded") << true << true;
 }
 
-// Rewritten shorter while the tail is shown and the count is held: one
-// question, then the new text read as any file is.
+// Rewritten shorter, or renamed away for a new file, while the tail is
+// shown and the count is held: one question, then the new text read as
+// any file is.
 void TestTailFirst::resetWhileCountingIsAskedOnce()
 {
+    QFETCH(bool, rename);
     QFETCH(bool, reload);
     const QString strPath = m_files.Write(QStringLiteral("reset.log"), Entries(400, 2, 30));
     SViewFixture fixture;
@@ -254,6 +259,8 @@ void TestTailFirst::resetWhileCountingIsAskedOnce()
         const auto hold = view.HoldLoad();
         QVERIFY(view.LoadLog(strPath));
         QVERIFY(view.IsShowingTail());
+        if (rename)
+            QVERIFY(QFile::rename(strPath, strPath + QStringLiteral(".1")));
         m_files.Write(QStringLiteral("reset.log"), Entries(200, 1, 20));
     }
     QVERIFY(QTest::qWaitFor([&] { return !fixture.prompter.m_asked.isEmpty(); }, 5000));
