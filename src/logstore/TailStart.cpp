@@ -23,6 +23,9 @@ QByteArray ReadBytes(CLogFile& file, qint64 nOffset, qint64 nBytes)
 
 std::optional<STailStart> STailStart::Find(CLogFile& file, qint64 nSize, const SEntryRule& rule, qint64 nWindow)
 {
+    // Gone from its path (size -1) or small: read from the start.
+    if (nSize <= nWindow)
+        return std::nullopt;
     CLineScanner scanner;
     scanner.SetPatterns(rule.strEntryTemplate, {rule.strSessionOpen, rule.strSessionClose});
     std::optional<SScannedLine> firstLine;

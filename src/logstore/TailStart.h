@@ -23,5 +23,6 @@ struct STailStart
 
     // None when the window reaches the file's second line (read it from its
     // start), or holds no whole entry (a last line or entry longer than it).
+    // nSize: the file's size at its path, -1 when it cannot be had.
     static std::optional<STailStart> Find(CLogFile& file, qint64 nSize, const SEntryRule& rule, qint64 nWindow);
 };
