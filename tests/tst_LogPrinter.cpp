@@ -129,6 +129,8 @@ private slots:
     void appendedLikeTheView();
     void commandLine_data();
     void commandLine();
+    void otherCommandsGoToTheWindow_data();
+    void otherCommandsGoToTheWindow();
     void lastLineWithoutLineFeed_data();
     void lastLineWithoutLineFeed();
     void tooManyLines_data();
@@ -401,6 +403,39 @@ void TestLogPrinter::commandLine()
         QVERIFY2(run.err.contains(err), run.err.constData());
     else
         QCOMPARE(run.err, err);
+}
+
+void TestLogPrinter::otherCommandsGoToTheWindow_data()
+{
+    QTest::addColumn<bool>("bWindowBeside");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::newRow("version") << true << "--version" << 0 << QByteArray("tarnwell ") << QByteArray();
+    QTest::newRow("the viewer's help") << true << "--help" << 0 << QByteArray("Viewer for log files") << QByteArray();
+    QTest::newRow("window missing") << false << "--version" << 127 << QByteArray() << QByteArray("cannot start");
+}
+
+// The command hands what is not printing to the window's program, where it
+// is installed beside it: its text options answer without a display.
+void TestLogPrinter::otherCommandsGoToTheWindow()
+{
+    QFETCH(bool, bWindowBeside);
+    QFETCH(QString, option);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QString strProgram = QStringLiteral(TARNWELL_BINARY);
+    if (!bWindowBeside) {
+        strProgram = m_files.Path(QStringLiteral("alone/tarnwell"));
+        QVERIFY(QDir().mkpath(QFileInfo(strProgram).path()));
+        QVERIFY(QFile::copy(QStringLiteral(TARNWELL_BINARY), strProgram));
+    }
+    const SRun run = RunProgram(strProgram, {option});
+    QCOMPARE(run.nStatus, status);
+    QVERIFY2(out.isEmpty() ? run.out.isEmpty() : run.out.contains(out), run.out.constData());
+    QVERIFY2(err.isEmpty() ? run.err.isEmpty() : run.err.contains(err), run.err.constData());
 }
 
 void TestLogPrinter::followWithWriter_data()

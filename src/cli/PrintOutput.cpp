@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr qsizetype kBufferBytes = 1 << 20;
+constexpr qsizetype kBufferBytes = 128 << 10;
 constexpr int kNumberWidth = 7;
 
 } // namespace

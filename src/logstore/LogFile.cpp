@@ -4,6 +4,7 @@
 #include "logstore/ByteSource.h"
 #include "logstore/Spool.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -70,6 +71,20 @@ bool StatPath(const QString& strPath, struct stat& info)
 #endif
 
 } // namespace
+
+QStringList CLogFile::CommandLine(int argc, char** argv)
+{
+#ifdef Q_OS_UNIX
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(NameFromNative(argv[i]));
+    return arguments;
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return QCoreApplication::arguments();
+#endif
+}
 
 QString CLogFile::NameFromNative(QByteArrayView native)
 {

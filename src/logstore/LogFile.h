@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -45,6 +46,11 @@ public:
     // A name from the system's bytes, and the bytes of a name.
     static QString NameFromNative(QByteArrayView native);
     static QByteArray NativeName(const QString& strName);
+    // The command line with file names as the system gave them, once the
+    // application has taken its own options: Qt's arguments() would turn
+    // bytes that are no UTF-8 into U+FFFD; on Windows it has the wide
+    // command line.
+    static QStringList CommandLine(int argc, char** argv);
     // The name to show: the bytes that are no UTF-8 as U+FFFD.
     static QString DisplayName(const QString& strName);
     // The name made absolute from the current folder, and cleaned; only

@@ -48,6 +48,7 @@ icon_sizes='16 24 32 48 64 128 256'
 expected_files=$(
   sort <<END
 ./usr/bin/tarnwell
+./usr/libexec/tarnwell/tarnwell-window
 ./usr/share/applications/tarnwell.desktop
 ./usr/share/bash-completion/completions/tarnwell
 ./usr/share/doc/tarnwell/changelog.gz
@@ -71,7 +72,9 @@ contents=$(mktemp -d)
 trap 'rm -rf "$contents"' EXIT
 dpkg-deb -x "$deb" "$contents"
 program=$contents/usr/bin/tarnwell
-file "$program" | grep -q ', stripped' || fail "the binary is not stripped"
+for binary in "$program" "$contents/usr/libexec/tarnwell/tarnwell-window"; do
+  file "$binary" | grep -q ', stripped' || fail "$binary is not stripped"
+done
 
 # The packaged program is the project's version, and its manual page tells
 # of every option that its help lists.
