@@ -14,18 +14,22 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 // tarnwell_bench_load [PATH] [SIZE_MB] [cold]: times reading a log into a
-// CLogStore against the least any reader must do, and reports the memory it
-// takes. Both read from the page cache, or with "cold" from the disk: the
-// file's pages are dropped before each.
+// CLogStore against the least any reader must do, in turns, three rounds,
+// and reports the memory it takes. Both read from the page cache, or with
+// "cold" from the disk: the file's pages are dropped before each.
 
 namespace {
 
 constexpr qint64 kBlock = 1 << 20;
 constexpr double kMiB = 1 << 20;
+constexpr int kRounds = 3;
 
 // Reads the file in blocks into one buffer and counts its line feeds.
 // -1 when it cannot be opened.
@@ -83,6 +87,17 @@ double Seconds(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) * 1e-9;
 }
 
+double Least(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
+double Median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -115,35 +130,49 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    QElapsedTimer timer;
-    timer.start();
-    const qint64 nLineFeeds = CountLineFeeds(strPath);
-    const double dFloor = Seconds(timer);
-    std::printf("floor time: %.3f s\n", dFloor);
+    // Rounds take turns, and the least of each counts: a neighbour's load
+    // on the machine falls on both and passes.
+    std::vector<double> floors;
+    std::vector<double> stores;
+    qint64 nLineFeeds = 0;
+    std::unique_ptr<CLogStore> pStore;
+    for (int nRound = 0; nRound < kRounds; ++nRound) {
+        QElapsedTimer timer;
+        timer.start();
+        nLineFeeds = CountLineFeeds(strPath);
+        floors.push_back(Seconds(timer));
+        if (nRound == 0)
+            std::printf("peak memory before store: %.1f MiB\n", double(PeakMemoryBytes()) / kMiB);
+        if (bCold)
+            DropFromCache(strPath);
+        pStore.reset();
+        pStore = std::make_unique<CLogStore>(DefaultEntryRule());
+        timer.restart();
+        if (!pStore->OpenFile(strPath)) {
+            std::fprintf(stderr, "%s: the store cannot open %s\n", argv[0], qPrintable(strPath));
+            return 1;
+        }
+        pStore->ReadWhole();
+        stores.push_back(Seconds(timer));
+        if (bCold)
+            DropFromCache(strPath);
+    }
+    const CLogStore& store = *pStore;
+    const double dFloor = Least(floors);
+    const double dStore = Least(stores);
+    std::printf("floor time: %.3f s least of %d, %.3f median\n", dFloor, kRounds, Median(floors));
     std::printf("floor lines: %lld\n", nLineFeeds);
     std::printf("floor speed: %.0f MiB/s\n", double(nFileBytes) / kMiB / dFloor);
-
-    std::printf("peak memory before store: %.1f MiB\n", double(PeakMemoryBytes()) / kMiB);
-    if (bCold)
-        DropFromCache(strPath);
-    CLogStore store(DefaultEntryRule());
-    timer.restart();
-    if (!store.OpenFile(strPath)) {
-        std::fprintf(stderr, "%s: the store cannot open %s\n", argv[0], qPrintable(strPath));
-        return 1;
-    }
-    store.ReadWhole();
-    const double dStore = Seconds(timer);
     const int nLines = store.LineCount();
     const std::size_t nIndexBytes = store.Lines().MemoryBytes();
     const qint64 nPeakBytes = PeakMemoryBytes();
-    std::printf("store time: %.3f s\n", dStore);
+    std::printf("store time: %.3f s least of %d, %.3f median\n", dStore, kRounds, Median(stores));
     std::printf("store lines: %d\n", nLines);
     if (nLines != nLineFeeds)
         std::printf("MISMATCH: the store has %d lines, the file %lld line feeds\n", nLines, nLineFeeds);
     std::printf("store speed: %.2f M lines/s\n", nLines / dStore * 1e-6);
     std::printf("store throughput: %.0f MiB/s\n", double(nFileBytes) / kMiB / dStore);
-    std::printf("store/floor time ratio: %.2f\n", dStore / dFloor);
+    std::printf("store/floor time ratio: %.2f least, %.2f median\n", dStore / dFloor, Median(stores) / Median(floors));
     std::printf("longest line: %d characters\n", store.MaxLineLen());
     std::printf("index memory: %.1f MiB\n", double(nIndexBytes) / kMiB);
     std::printf("index memory per line: %.2f bytes\n", double(nIndexBytes) / qMax(nLines, 1));

@@ -80,6 +80,8 @@ private slots:
     void decoding();
     void anyCuttingGivesTheSameLines_data();
     void anyCuttingGivesTheSameLines();
+    void readAheadGivesTheSameLines_data();
+    void readAheadGivesTheSameLines();
     void markerAndTemplateCutBetweenPasses();
     void unfinishedLineWaitsForItsLineFeed();
     void veryLongLinesAreStoredWhole();
@@ -197,6 +199,42 @@ void TestLogReading::anyCuttingGivesTheSameLines()
     ReadInPieces(store, m_files, strPath, pieces);
     VERIFY_AS_REFERENCE(store, BuildReferenceLog(bytes));
     QCOMPARE(store.LineBufLen(), qint64(QByteArray("2021-03-14 unfinished").size()));
+}
+
+void TestLogReading::readAheadGivesTheSameLines_data()
+{
+    QTest::addColumn<qint64>("nBytes");   // when the read starts
+    QTest::addColumn<qint64>("nGrowBy");  // appended after the first pass
+    constexpr qint64 kMiB = 1 << 20;
+    QTest::newRow("just past where reading ahead starts") << 2 * kMiB + 77 << qint64(0);
+    QTest::newRow("ends where a block does") << 3 * kMiB << qint64(0);
+    QTest::newRow("more than one pass") << 35 * kMiB + 5 << qint64(0);
+    QTest::newRow("grows while read") << 5 * kMiB << 3 * kMiB + 11;
+}
+
+// A long stretch is read ahead on another thread in blocks: the lines must
+// come out the same wherever blocks and passes end.
+void TestLogReading::readAheadGivesTheSameLines()
+{
+    QFETCH(qint64, nBytes);
+    QFETCH(qint64, nGrowBy);
+    QRandomGenerator random{7};
+    const QByteArray sample = RandomLog(random, 400) + '\n';
+    QByteArray bytes;
+    while (bytes.size() < nBytes + nGrowBy)
+        bytes += sample;
+    bytes.truncate(nBytes + nGrowBy);
+    const QString strPath = m_files.Write(QStringLiteral("ahead.log"), bytes.left(nBytes));
+    CLogStore store(DefaultEntryRule());
+    QVERIFY(store.OpenFile(strPath));
+    int nPasses = 0;
+    const auto grow = [&] {
+        if (++nPasses == 1 && nGrowBy > 0)
+            m_files.Append(strPath, bytes.mid(nBytes));
+    };
+    QCOMPARE(store.ReadWhole(grow), CLogStore::EWholeRead::Read);
+    QCOMPARE(store.ReadOffset(), bytes.size());
+    VERIFY_AS_REFERENCE(store, BuildReferenceLog(bytes));
 }
 
 void TestLogReading::markerAndTemplateCutBetweenPasses()

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "logstore/FollowedFile.h"
 
+#include "logstore/ReadAhead.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -13,6 +16,8 @@ constexpr qint64 kReadBlock = 1 << 20;
 // that a tick of the window's timer stays short however fast the log grows.
 constexpr qint64 kPassMs = 30;
 constexpr qint64 kTailSample = 4096;
+// A pass with at least this much known to be there reads ahead.
+constexpr qint64 kReadAheadFrom = 4 * CReadAhead::kBlock;
 
 } // namespace
 
@@ -94,22 +99,37 @@ CFollowedFile::EPass CFollowedFile::ReadPass(const Feeder& feed)
 
 bool CFollowedFile::ReadBlocks(const Feeder& feed)
 {
-    if (m_readBuf.size() != kReadBlock)
+    // A stream reads only what has come, and a short stretch is not worth
+    // a thread.
+    const qint64 nAhead = std::min(kPassBytes, m_nSize - m_nOffset);
+    std::unique_ptr<CLogFile> pCopy =
+        m_bReadAhead && !IsStream() && nAhead >= kReadAheadFrom ? m_pFile->Duplicate() : nullptr;
+    std::optional<CReadAhead> ahead;
+    if (pCopy)
+        ahead.emplace(std::move(pCopy), m_nOffset, nAhead);
+    else if (m_readBuf.size() != kReadBlock)
         m_readBuf.resize(kReadBlock);
+    const auto nextBlock = [this, &ahead](qint64 nLeft) {
+        if (ahead)
+            return ahead->Next();
+        const qint64 nRead = m_pFile->ReadAt(m_nOffset, m_readBuf.data(), std::min(kReadBlock, nLeft));
+        return QByteArrayView(m_readBuf.constData(), std::max<qint64>(nRead, 0));
+    };
     QElapsedTimer clock;
     clock.start();
     bool bRead = false;
-    for (qint64 nLeft = kPassBytes; nLeft > 0 && (!bRead || clock.elapsed() < kPassMs);) {
-        const qint64 nWanted = std::min(kReadBlock, nLeft);
-        const qint64 nRead = m_pFile->ReadAt(m_nOffset, m_readBuf.data(), nWanted);
-        const qint64 nUsed = nRead > 0 ? feed(m_readBuf.constData(), nRead) : 0;
+    for (qint64 nLeft = ahead ? nAhead : kPassBytes; nLeft > 0 && (!bRead || clock.elapsed() < kPassMs);) {
+        const qint64 nWanted = std::min(ahead ? CReadAhead::kBlock : kReadBlock, nLeft);
+        const QByteArrayView block = nextBlock(nLeft);
+        const qint64 nUsed = block.isEmpty() ? 0 : feed(block.data(), block.size());
         if (nUsed == 0)
             break;
         bRead = true;
         m_nOffset += nUsed;
-        RememberTail(m_readBuf.constData(), nUsed);
+        RememberTail(block.data(), nUsed);
         nLeft -= nUsed;
-        if (nRead < nWanted)
+        // What was left of a block is read again by the next pass.
+        if (block.size() < nWanted || nUsed < block.size())
             break;
     }
     if (IsStream())

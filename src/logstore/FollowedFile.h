@@ -60,6 +60,11 @@ public:
     // the pass (it wants no more, or cannot use them before more come).
     using Feeder = std::function<qint64(const char* data, qint64 nBytes)>;
     enum class EPass { Unchanged, Read, Reset };
+    // Whether a pass over a long stretch of a regular file reads ahead on a
+    // thread of its own (CReadAhead): worth it when feed does much with each
+    // byte, as the store's scan does; a feed that only skims the bytes
+    // gains less than it loses to their passing between processors.
+    void SetReadAhead(bool bReadAhead) { m_bReadAhead = bReadAhead; }
     // Reads what the file holds beyond Offset(), up to one pass's worth, into
     // feed, once the path was checked: Reset (the file then closed) when the
     // text read so far is no longer there. A generated file, once read, is
@@ -77,6 +82,7 @@ private:
     void RememberTail(const char* data, qint64 nBytes);
 
     const bool m_bStreams;
+    bool m_bReadAhead = false;
     std::unique_ptr<CLogFile> m_pFile;
     QString m_strPath;
     qint64 m_nOffset = 0;

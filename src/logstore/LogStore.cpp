@@ -18,6 +18,7 @@ constexpr qint64 kLongLineBytes = 64 << 10;
 CLogStore::CLogStore(const SEntryRule& rule)
     : m_entryRule(rule)
 {
+    m_file.SetReadAhead(true);
     BindScanner();
 }
 

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <array>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class CLogFile;
+
+// Reads a range of a file in blocks on a thread of its own, a few blocks
+// ahead of the one being used, so that copying from the disk or the page
+// cache overlaps the scan of the block before.
+//
+// Shared between the two threads, under m_mutex: each slot's state and
+// length, m_bStop. The reading thread alone touches pFile and writes a
+// slot's bytes while the slot is Free; the caller reads them only once the
+// slot is Full, until its next call of Next.
+class CReadAhead
+{
+public:
+    static constexpr qint64 kBlock = 512 << 10;
+
+    // Starts reading [nOffset, nOffset + nBytes) of pFile, a handle of its
+    // own (CLogFile::Duplicate).
+    CReadAhead(std::unique_ptr<CLogFile> pFile, qint64 nOffset, qint64 nBytes);
+    // Stops the reading: what was read ahead and not taken is dropped.
+    ~CReadAhead();
+    CReadAhead(const CReadAhead&) = delete;
+    CReadAhead& operator=(const CReadAhead&) = delete;
+
+    // The next block of the range, waiting for it to be read; valid until
+    // the next call. Shorter than kBlock only where the file or the range
+    // ends, empty after that.
+    QByteArrayView Next();
+
+private:
+    enum class ESlot { Free, Full, Taken };
+    struct SSlot
+    {
+        QByteArray bytes;
+        qint64 nLength = 0;
+        ESlot state = ESlot::Free;
+    };
+    static constexpr int kSlots = 4;
+
+    void Read(qint64 nOffset, qint64 nBytes);
+
+    std::unique_ptr<CLogFile> m_pFile;
+    std::array<SSlot, kSlots> m_slots;
+    int m_nNext = 0;  // the slot Next gives; the caller's alone
+    bool m_bEnded = false;  // a short block was given: the caller's alone
+    bool m_bStop = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::thread m_thread;
+};
