@@ -46,7 +46,7 @@ private:
         qint64 nLength = 0;
         ESlot state = ESlot::Free;
     };
-    static constexpr int kSlots = 4;
+    static constexpr int kSlots = 3;
 
     void Read(qint64 nOffset, qint64 nBytes);
 
