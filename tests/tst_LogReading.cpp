@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "Utf16.h"
 #include "logstore/LogStore.h"
+#include "logstore/ReadAhead.h"
 #include "res/DefaultEntryRule.h"
 
 #include <QFile>
@@ -206,8 +207,8 @@ void TestLogReading::readAheadGivesTheSameLines_data()
     QTest::addColumn<qint64>("nBytes");   // when the read starts
     QTest::addColumn<qint64>("nGrowBy");  // appended after the first pass
     constexpr qint64 kMiB = 1 << 20;
-    QTest::newRow("just past where reading ahead starts") << 2 * kMiB + 77 << qint64(0);
-    QTest::newRow("ends where a block does") << 3 * kMiB << qint64(0);
+    QTest::newRow("just past where reading ahead starts") << 4 * CReadAhead::kBlock + 77 << qint64(0);
+    QTest::newRow("ends where a block does") << 12 * CReadAhead::kBlock << qint64(0);
     QTest::newRow("more than one pass") << 35 * kMiB + 5 << qint64(0);
     QTest::newRow("grows while read") << 5 * kMiB << 3 * kMiB + 11;
 }

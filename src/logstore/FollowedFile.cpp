@@ -105,21 +105,24 @@ bool CFollowedFile::ReadBlocks(const Feeder& feed)
     std::unique_ptr<CLogFile> pCopy =
         m_bReadAhead && !IsStream() && nAhead >= kReadAheadFrom ? m_pFile->Duplicate() : nullptr;
     std::optional<CReadAhead> ahead;
+    // A file read ahead reads its short passes in blocks of the same size:
+    // less memory beside its index.
+    const qint64 nBlock = m_bReadAhead ? CReadAhead::kBlock : kReadBlock;
     if (pCopy)
         ahead.emplace(std::move(pCopy), m_nOffset, nAhead);
-    else if (m_readBuf.size() != kReadBlock)
-        m_readBuf.resize(kReadBlock);
-    const auto nextBlock = [this, &ahead](qint64 nLeft) {
+    else if (m_readBuf.size() != nBlock)
+        m_readBuf.resize(nBlock);
+    const auto nextBlock = [this, &ahead, nBlock](qint64 nLeft) {
         if (ahead)
             return ahead->Next();
-        const qint64 nRead = m_pFile->ReadAt(m_nOffset, m_readBuf.data(), std::min(kReadBlock, nLeft));
+        const qint64 nRead = m_pFile->ReadAt(m_nOffset, m_readBuf.data(), std::min(nBlock, nLeft));
         return QByteArrayView(m_readBuf.constData(), std::max<qint64>(nRead, 0));
     };
     QElapsedTimer clock;
     clock.start();
     bool bRead = false;
     for (qint64 nLeft = ahead ? nAhead : kPassBytes; nLeft > 0 && (!bRead || clock.elapsed() < kPassMs);) {
-        const qint64 nWanted = std::min(ahead ? CReadAhead::kBlock : kReadBlock, nLeft);
+        const qint64 nWanted = std::min(nBlock, nLeft);
         const QByteArrayView block = nextBlock(nLeft);
         const qint64 nUsed = block.isEmpty() ? 0 : feed(block.data(), block.size());
         if (nUsed == 0)

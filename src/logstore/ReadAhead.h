@@ -23,7 +23,7 @@ class CLogFile;
 class CReadAhead
 {
 public:
-    static constexpr qint64 kBlock = 512 << 10;
+    static constexpr qint64 kBlock = 256 << 10;
 
     // Starts reading [nOffset, nOffset + nBytes) of pFile, a handle of its
     // own (CLogFile::Duplicate).
