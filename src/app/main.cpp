@@ -5,10 +5,18 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+
 // The window, started by the tarnwell command with its command line (and
 // SIGXFSZ ignored).
 int main(int argc, char* argv[])
 {
+#ifdef Q_OS_LINUX
+    // The name that ps, top, pgrep and killall know the program by.
+    prctl(PR_SET_NAME, "tarnwell");
+#endif
     if (CTarnwellApp::WantsTextOnly(argc, argv)) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationVersion(QStringLiteral(TARNWELL_VERSION));

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -206,6 +207,11 @@ void TestEndToEnd::windowTitleAndSize()
                                                                      QStringLiteral("WM_NORMAL_HINTS")});
     QVERIFY2(strHints.contains(QStringLiteral("minimum size: %1 by %2").arg(m_rcWindow.width()).arg(m_rcWindow.height())),
              qPrintable(strHints));
+    // The command became the window's program in the same process, which
+    // keeps the command's name.
+    QFile name(QStringLiteral("/proc/%1/comm").arg(m_app.processId()));
+    QVERIFY(name.open(QIODevice::ReadOnly));
+    QCOMPARE(name.readAll(), QByteArray("tarnwell\n"));
 }
 
 void TestEndToEnd::viewIsDrawnWhereItShould()
