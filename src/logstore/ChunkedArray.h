@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "logstore/FreshPages.h"
+
 #include <QtGlobal>
 
 #include <cstddef>
@@ -44,8 +46,13 @@ public:
     }
 
 private:
-    // Out of line: push_back stays small enough to inline in the loops that fill the array.
-    Q_NEVER_INLINE void AddChunk() { m_chunks.push_back(std::make_unique_for_overwrite<T[]>(kChunkSize)); }
+    // Out of line: push_back stays small enough to inline in the loops that
+    // fill the array, which fill every chunk.
+    Q_NEVER_INLINE void AddChunk()
+    {
+        m_chunks.push_back(std::make_unique_for_overwrite<T[]>(kChunkSize));
+        FreshPages::Populate(m_chunks.back().get(), kChunkSize * sizeof(T));
+    }
 
     std::vector<std::unique_ptr<T[]>> m_chunks;
     std::size_t m_nSize = 0;
