@@ -31,7 +31,10 @@ QByteArrayView CReadAhead::Next()
     SSlot& previous = m_slots[(m_nNext + kSlots - 1) % kSlots];
     if (previous.state == ESlot::Taken) {
         previous.state = ESlot::Free;
-        m_changed.notify_all();
+        // A sleeping reader waits for two free slots: waking it for one would
+        // only put it back to sleep.
+        if (m_slots[(m_nNext + kSlots - 2) % kSlots].state == ESlot::Free)
+            m_changed.notify_all();
     }
     SSlot& slot = m_slots[m_nNext];
     m_changed.wait(lock, [&slot] { return slot.state == ESlot::Full; });
@@ -46,9 +49,16 @@ void CReadAhead::Read(qint64 nOffset, qint64 nBytes)
     const qint64 nEnd = nOffset + nBytes;
     for (int nSlot = 0;; nSlot = (nSlot + 1) % kSlots) {
         SSlot& slot = m_slots[nSlot];
+        const SSlot& after = m_slots[(nSlot + 1) % kSlots];
         {
+            // Once it must sleep, it sleeps until two slots are free: one
+            // wake-up, a switch of threads for the caller too, per two blocks.
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [this, &slot] { return m_bStop || slot.state == ESlot::Free; });
+            if (slot.state != ESlot::Free) {
+                m_changed.wait(lock, [this, &slot, &after] {
+                    return m_bStop || (slot.state == ESlot::Free && after.state == ESlot::Free);
+                });
+            }
             if (m_bStop)
                 return;
         }
