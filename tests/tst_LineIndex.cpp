@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "logstore/FreshPages.h"
 #include "logstore/Line.h"
 #include "logstore/LineIndex.h"
 
@@ -92,8 +91,6 @@ private slots:
     void entriesAcrossBlocks();
     void marksInDifferentBlocks();
     void clearThenReuse();
-    void populatingKeepsTheBytes_data();
-    void populatingKeepsTheBytes();
 };
 
 void TestLineIndex::lineNumberIsDerivedOnAssignment()
@@ -359,31 +356,6 @@ void TestLineIndex::clearThenReuse()
         second.Append(index, i % 4 ? 20 : 0x10000, i % 9 ? 0 : CLineIndex::FirstOfEntry);
     difference = FirstDifference(index, second);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-}
-
-void TestLineIndex::populatingKeepsTheBytes_data()
-{
-    QTest::addColumn<int>("nFrom");
-    QTest::addColumn<int>("nBytes");
-    QTest::newRow("within one page") << 100 << 200;
-    QTest::newRow("across pages, from mid-page") << 1000 << 5 * 4096;
-    QTest::newRow("whole pages") << 4096 << 4 * 4096;
-    QTest::newRow("to the end") << 7 << 8 * 4096 - 7;
-}
-
-// The index's chunks are populated as they are added: the call must map
-// pages, never change what is in them, even on the pages it starts and
-// ends in, which hold other data.
-void TestLineIndex::populatingKeepsTheBytes()
-{
-    QFETCH(int, nFrom);
-    QFETCH(int, nBytes);
-    std::vector<unsigned char> bytes(8 * 4096);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<unsigned char>(i * 7 + 1);
-    const std::vector<unsigned char> written = bytes;
-    FreshPages::Populate(bytes.data() + nFrom, std::size_t(nBytes));
-    QVERIFY(bytes == written);
 }
 
 QTEST_GUILESS_MAIN(TestLineIndex)

@@ -25,6 +25,9 @@ CLogPrinter::CLogPrinter(CPrintOutput& output, const QString& strFilter, int nPo
     , m_entries(m_file, m_scanner, m_lines, strFilter, nPos)
     , m_skimmer(m_scanner, m_entryRule, m_entries)
 {
+    // A printing process reads once and ends: faults of small pages would
+    // cost it more than the memory of a huge one.
+    m_file.SetReadPages(CPageBuffer::EPages::Huge);
     m_scanner.SetLineHandler([this](const SScannedLine& line) { m_entries.Take(line); });
     m_scanner.SetPatterns(m_entryRule.strEntryTemplate, {m_entryRule.strSessionOpen, m_entryRule.strSessionClose});
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -73,7 +74,10 @@ void CParallelCutter::Cut(CLineScanner& scanner, const char* data, qint64 nBytes
         m_bPosted = true;
     }
     if (!m_helper.joinable()) {
-        m_waiting.resize(kMaxWaitingLines);
+        m_waitingMemory = CPageBuffer(kMaxWaitingLines * sizeof(SScannedLine), CPageBuffer::EPages::Huge);
+        auto* pLines = reinterpret_cast<SScannedLine*>(m_waitingMemory.data());
+        std::uninitialized_default_construct_n(pLines, kMaxWaitingLines);
+        m_waiting = {pLines, kMaxWaitingLines};
         m_helper = std::thread([this] { HelperLoop(); });
     }
     m_changed.notify_all();

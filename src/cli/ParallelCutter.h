@@ -2,9 +2,11 @@
 #pragma once
 
 #include "logstore/LineScanner.h"
+#include "logstore/PageBuffer.h"
 
 #include <condition_variable>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -56,7 +58,8 @@ private:
     qint64 m_nOffset = 0;  // of m_data in the file
     // The lines the helper cut, of a fixed size: the caller reads some while
     // the helper writes others.
-    std::vector<SScannedLine> m_waiting;
+    std::span<SScannedLine> m_waiting;  // in m_waitingMemory, once the helper started
+    CPageBuffer m_waitingMemory;
     std::size_t m_nWaiting = 0;  // the helper's, while it cuts a stretch
     bool m_bPosted = false;       // a stretch waits for the helper
     bool m_bHelperIn = false;     // the helper works on the stretch

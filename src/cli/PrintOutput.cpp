@@ -18,8 +18,9 @@ CPrintOutput::CPrintOutput(std::FILE* pStream)
 {
     // These blocks are the only buffers: another would copy every byte again.
     std::setvbuf(m_pStream, nullptr, _IONBF, 0);
-    for (SBlock& block : m_blocks)
-        block.bytes = QByteArray(kBufferBytes, Qt::Uninitialized);
+    m_memory = CPageBuffer(m_blocks.size() * std::size_t(kBufferBytes), CPageBuffer::EPages::Huge);
+    for (std::size_t i = 0; i < m_blocks.size(); ++i)
+        m_blocks[i].data = m_memory.data() + i * std::size_t(kBufferBytes);
     m_writer = std::thread([this] { WriteLoop(); });
 }
 
@@ -46,7 +47,7 @@ void CPrintOutput::Write(QByteArrayView bytes)
         Flush();
         WriteOut(bytes.data(), bytes.size());
     } else {
-        std::memcpy(pBlock->bytes.data() + pBlock->nUsed, bytes.data(), std::size_t(bytes.size()));
+        std::memcpy(pBlock->data + pBlock->nUsed, bytes.data(), std::size_t(bytes.size()));
         pBlock->nUsed += bytes.size();
     }
 }
@@ -95,7 +96,7 @@ void CPrintOutput::WriteLoop()
             return;
         const SBlock& block = m_blocks[(m_nFilling + m_blocks.size() - m_nQueued) % m_blocks.size()];
         lock.unlock();
-        WriteOut(block.bytes.constData(), block.nUsed);
+        WriteOut(block.data, block.nUsed);
         lock.lock();
         --m_nQueued;
         m_changed.notify_all();

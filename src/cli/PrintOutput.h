@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QByteArray>
+#include "logstore/PageBuffer.h"
+
 #include <QByteArrayView>
 
 #include <array>
@@ -39,7 +40,7 @@ public:
 private:
     struct SBlock
     {
-        QByteArray bytes;
+        char* data = nullptr;  // in m_memory
         qsizetype nUsed = 0;
     };
 
@@ -52,6 +53,7 @@ private:
     // The block at m_nFilling is the caller's; the m_nQueued before it, in
     // turn, the thread's.
     std::array<SBlock, 4> m_blocks;
+    CPageBuffer m_memory;  // of every block
     std::size_t m_nFilling = 0;
     std::size_t m_nQueued = 0;
     bool m_bQuit = false;

@@ -110,13 +110,13 @@ bool CFollowedFile::ReadBlocks(const Feeder& feed)
     const qint64 nBlock = m_bReadAhead ? CReadAhead::kBlock : kReadBlock;
     if (pCopy)
         ahead.emplace(std::move(pCopy), m_nOffset, nAhead);
-    else if (m_readBuf.size() != nBlock)
-        m_readBuf.resize(nBlock);
+    else if (qint64(m_readBuf.size()) != nBlock)
+        m_readBuf = CPageBuffer(std::size_t(nBlock), m_readPages);
     const auto nextBlock = [this, &ahead, nBlock](qint64 nLeft) {
         if (ahead)
             return ahead->Next();
         const qint64 nRead = m_pFile->ReadAt(m_nOffset, m_readBuf.data(), std::min(nBlock, nLeft));
-        return QByteArrayView(m_readBuf.constData(), std::max<qint64>(nRead, 0));
+        return QByteArrayView(m_readBuf.data(), std::max<qint64>(nRead, 0));
     };
     QElapsedTimer clock;
     clock.start();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "logstore/LogFile.h"
+#include "logstore/PageBuffer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -65,6 +66,9 @@ public:
     // byte, as the store's scan does; a feed that only skims the bytes
     // gains less than it loses to their passing between processors.
     void SetReadAhead(bool bReadAhead) { m_bReadAhead = bReadAhead; }
+    // The pages of the buffer it reads into, for the reads that are not
+    // ahead: huge ones for a process that reads a file once and ends.
+    void SetReadPages(CPageBuffer::EPages pages) { m_readPages = pages; }
     // Reads what the file holds beyond Offset(), up to one pass's worth, into
     // feed, once the path was checked: Reset (the file then closed) when the
     // text read so far is no longer there. A generated file, once read, is
@@ -83,13 +87,14 @@ private:
 
     const bool m_bStreams;
     bool m_bReadAhead = false;
+    CPageBuffer::EPages m_readPages = CPageBuffer::EPages::Small;
     std::unique_ptr<CLogFile> m_pFile;
     QString m_strPath;
     qint64 m_nOffset = 0;
     qint64 m_nSize = 0;
     bool m_bGenerated = false;
     int m_nOpenError = 0;
-    QByteArray m_readBuf;  // one reused block buffer for every read
+    CPageBuffer m_readBuf;  // one reused block buffer for every read
     // The last bytes read, compared at each pass to notice a file
     // rewritten in place.
     QByteArray m_tailSample;

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+
+// A buffer of memory of its own, of small pages or, where the system offers
+// them for the asking, of huge ones: the first write then maps 2 MiB at
+// once where 4 KiB pages would fault in one by one, each fault costing as
+// much as copying a few dozen KiB. Huge pages suit the few big buffers of a
+// short-lived process: each may add a huge page to its resident memory.
+class CPageBuffer
+{
+public:
+    enum class EPages { Small, Huge };
+
+    CPageBuffer() = default;
+    CPageBuffer(std::size_t nBytes, EPages pages);
+    ~CPageBuffer();
+    CPageBuffer(CPageBuffer&& other) noexcept;
+    CPageBuffer& operator=(CPageBuffer&& other) noexcept;
+    CPageBuffer(const CPageBuffer&) = delete;
+    CPageBuffer& operator=(const CPageBuffer&) = delete;
+
+    char* data() const { return m_pData; }
+    std::size_t size() const { return m_nBytes; }
+
+private:
+    void Release();
+
+    char* m_pData = nullptr;
+    std::size_t m_nBytes = 0;
+    void* m_pMapping = nullptr;  // huge pages: what the system gave, around m_pData
+    std::size_t m_nMapped = 0;
+};
