@@ -18,27 +18,28 @@ constexpr std::size_t kHugePage = std::size_t(2) << 20;
 } // namespace
 
 CPageBuffer::CPageBuffer(std::size_t nBytes, EPages pages)
-    : m_nBytes(nBytes)
 {
+    m_memory.nBytes = nBytes;
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
     if (pages == EPages::Huge && nBytes > 0) {
         // Whole huge pages, aligned: one that sticks out of the range the
         // system is asked for stays small.
         const std::size_t nRounded = (nBytes + kHugePage - 1) & ~(kHugePage - 1);
-        m_nMapped = nRounded + kHugePage;
-        m_pMapping = ::mmap(nullptr, m_nMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m_pMapping == MAP_FAILED)
+        void* pMapping = ::mmap(nullptr, nRounded + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pMapping == MAP_FAILED)
             throw std::bad_alloc();
-        const auto nStart = reinterpret_cast<std::uintptr_t>(m_pMapping);
-        m_pData = reinterpret_cast<char*>((nStart + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1));
+        m_memory.pMapping = pMapping;
+        m_memory.nMapped = nRounded + kHugePage;
+        const auto nStart = reinterpret_cast<std::uintptr_t>(pMapping);
+        m_memory.pData = reinterpret_cast<char*>((nStart + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1));
         // Refused where huge pages are off: the buffer then has small pages.
-        ::madvise(m_pData, nRounded, MADV_HUGEPAGE);
+        ::madvise(m_memory.pData, nRounded, MADV_HUGEPAGE);
         return;
     }
 #else
     Q_UNUSED(pages);
 #endif
-    m_pData = new char[nBytes];
+    m_memory.pData = new char[nBytes];
 }
 
 CPageBuffer::~CPageBuffer()
@@ -47,10 +48,7 @@ CPageBuffer::~CPageBuffer()
 }
 
 CPageBuffer::CPageBuffer(CPageBuffer&& other) noexcept
-    : m_pData(std::exchange(other.m_pData, nullptr))
-    , m_nBytes(std::exchange(other.m_nBytes, 0))
-    , m_pMapping(std::exchange(other.m_pMapping, nullptr))
-    , m_nMapped(std::exchange(other.m_nMapped, 0))
+    : m_memory(std::exchange(other.m_memory, {}))
 {
 }
 
@@ -58,10 +56,7 @@ CPageBuffer& CPageBuffer::operator=(CPageBuffer&& other) noexcept
 {
     if (this != &other) {
         Release();
-        m_pData = std::exchange(other.m_pData, nullptr);
-        m_nBytes = std::exchange(other.m_nBytes, 0);
-        m_pMapping = std::exchange(other.m_pMapping, nullptr);
-        m_nMapped = std::exchange(other.m_nMapped, 0);
+        m_memory = std::exchange(other.m_memory, {});
     }
     return *this;
 }
@@ -69,13 +64,10 @@ CPageBuffer& CPageBuffer::operator=(CPageBuffer&& other) noexcept
 void CPageBuffer::Release()
 {
 #ifdef Q_OS_LINUX
-    if (m_pMapping)
-        ::munmap(m_pMapping, m_nMapped);
+    if (m_memory.pMapping)
+        ::munmap(m_memory.pMapping, m_memory.nMapped);
     else
 #endif
-        delete[] m_pData;
-    m_pData = nullptr;
-    m_nBytes = 0;
-    m_pMapping = nullptr;
-    m_nMapped = 0;
+        delete[] m_memory.pData;
+    m_memory = {};
 }

@@ -21,14 +21,19 @@ public:
     CPageBuffer(const CPageBuffer&) = delete;
     CPageBuffer& operator=(const CPageBuffer&) = delete;
 
-    char* data() const { return m_pData; }
-    std::size_t size() const { return m_nBytes; }
+    char* data() const { return m_memory.pData; }
+    std::size_t size() const { return m_memory.nBytes; }
 
 private:
+    struct SMemory
+    {
+        char* pData = nullptr;
+        std::size_t nBytes = 0;
+        void* pMapping = nullptr;  // huge pages: what the system gave, around pData
+        std::size_t nMapped = 0;
+    };
+
     void Release();
 
-    char* m_pData = nullptr;
-    std::size_t m_nBytes = 0;
-    void* m_pMapping = nullptr;  // huge pages: what the system gave, around m_pData
-    std::size_t m_nMapped = 0;
+    SMemory m_memory;
 };
