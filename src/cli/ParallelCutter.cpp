@@ -21,8 +21,8 @@ CParallelCutter::CParallelCutter(CLineScanner::LineHandler take)
     : m_take(std::move(take))
 {
     m_helperScanner.SetLineHandler([this](const SScannedLine& line) {
-        if (m_nWaiting < m_waiting.size())
-            m_waiting[m_nWaiting] = line;
+        if (m_nWaiting < Waiting().size())
+            Waiting()[m_nWaiting] = line;
         ++m_nWaiting;
     });
 }
@@ -74,10 +74,8 @@ void CParallelCutter::Cut(CLineScanner& scanner, const char* data, qint64 nBytes
         m_bPosted = true;
     }
     if (!m_helper.joinable()) {
-        m_waitingMemory = CPageBuffer(kMaxWaitingLines * sizeof(SScannedLine), CPageBuffer::EPages::Huge);
-        auto* pLines = reinterpret_cast<SScannedLine*>(m_waitingMemory.data());
-        std::uninitialized_default_construct_n(pLines, kMaxWaitingLines);
-        m_waiting = {pLines, kMaxWaitingLines};
+        m_waiting = CPageBuffer(kMaxWaitingLines * sizeof(SScannedLine), CPageBuffer::EPages::Huge);
+        std::uninitialized_default_construct(Waiting().begin(), Waiting().end());
         m_helper = std::thread([this] { HelperLoop(); });
     }
     m_changed.notify_all();
@@ -100,7 +98,7 @@ void CParallelCutter::Cut(CLineScanner& scanner, const char* data, qint64 nBytes
         }
         lock.unlock();
         for (std::size_t k = chunk.nFirstLine; k < chunk.nEndLine; ++k)
-            m_take(m_waiting[k]);
+            m_take(Waiting()[k]);
         lock.lock();
     }
     // The helper takes no chunk now; it may still be looking at the stretch.
@@ -139,7 +137,7 @@ void CParallelCutter::HelperCut(std::unique_lock<std::mutex>& lock)
         m_helperScanner.Feed(m_data + chunk.nStart, chunk.nEnd - chunk.nStart);
         lock.lock();
         chunk.nEndLine = m_nWaiting;
-        const bool bKept = m_nWaiting <= m_waiting.size();
+        const bool bKept = m_nWaiting <= Waiting().size();
         chunk.eState = bKept ? EChunk::Cut : EChunk::Left;
         m_changed.notify_all();
         if (!bKept)

@@ -41,11 +41,15 @@ private:
         qint64 nStart = 0;  // from the stretch's start
         qint64 nEnd = 0;
         EChunk eState = EChunk::Free;
-        // Its lines in m_waiting, once the helper has cut it.
+        // Its lines in Waiting(), once the helper has cut it.
         std::size_t nFirstLine = 0;
         std::size_t nEndLine = 0;
     };
 
+    std::span<SScannedLine> Waiting() const
+    {
+        return {reinterpret_cast<SScannedLine*>(m_waiting.data()), m_waiting.size() / sizeof(SScannedLine)};
+    }
     void HelperLoop();
     // Cuts free chunks from the last one back, while lines may wait.
     void HelperCut(std::unique_lock<std::mutex>& lock);
@@ -58,8 +62,7 @@ private:
     qint64 m_nOffset = 0;  // of m_data in the file
     // The lines the helper cut, of a fixed size: the caller reads some while
     // the helper writes others.
-    std::span<SScannedLine> m_waiting;  // in m_waitingMemory, once the helper started
-    CPageBuffer m_waitingMemory;
+    CPageBuffer m_waiting;  // allocated when the helper starts: see Waiting()
     std::size_t m_nWaiting = 0;  // the helper's, while it cuts a stretch
     bool m_bPosted = false;       // a stretch waits for the helper
     bool m_bHelperIn = false;     // the helper works on the stretch
