@@ -4,7 +4,8 @@
 # filter and search scans, the dialog's commands and input around them, a
 # writer process against a following view, the spool of a stream, a big
 # file's tail shown while its lines are counted, a file read ahead of its
-# scan) with the thread sanitizer and runs them, printing every report. Qt is not built with the sanitizer: the suppressions in
+# scan) and the printer's (a helper cutting lines, a thread writing the
+# output) with the thread sanitizer and runs them, printing every report. Qt is not built with the sanitizer: the suppressions in
 # tests/tsan.supp leave out what Qt's own threads do, but a few reports
 # between Qt's pooled threads remain; read each report for frames of ours.
 set -euo pipefail
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 threaded=(tst_LogLoading tst_LogFilter tst_LogSearch tst_LogFollow tst_ScanInput
           tst_TarnwellDlg tst_TarnwellDlgInputs tst_StressFollow tst_ViewSources tst_TailFirst
-          tst_LogReading)
+          tst_LogReading tst_PrintStreaming tst_LogPrinter)
 bash scripts/build.sh build-tsan Debug -DTARNWELL_SANITIZE_THREAD=ON -- "${threaded[@]}"
 logs=$(mktemp -d)
 status=0
