@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 threaded=(tst_LogLoading tst_LogFilter tst_LogSearch tst_LogFollow tst_ScanInput
           tst_TarnwellDlg tst_TarnwellDlgInputs tst_StressFollow tst_ViewSources tst_TailFirst
-          tst_LogReading tst_PrintStreaming tst_LogPrinter)
+          tst_LogReading tst_ReadAhead tst_PrintStreaming tst_LogPrinter)
 bash scripts/build.sh build-tsan Debug -DTARNWELL_SANITIZE_THREAD=ON -- "${threaded[@]}"
 logs=$(mktemp -d)
 status=0

@@ -109,7 +109,7 @@ bool CFollowedFile::ReadBlocks(const Feeder& feed)
     // less memory beside its index.
     const qint64 nBlock = m_bReadAhead ? CReadAhead::kBlock : kReadBlock;
     if (pCopy)
-        ahead.emplace(std::move(pCopy), m_nOffset, nAhead);
+        ahead.emplace(std::move(pCopy), m_nOffset, nAhead, m_pAheadWork);
     else if (qint64(m_readBuf.size()) != nBlock)
         m_readBuf = CPageBuffer(std::size_t(nBlock), m_readPages);
     const auto nextBlock = [this, &ahead, nBlock](qint64 nLeft) {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class CAheadWork;
+
 // The log file at a path, read from its start and then as it grows, a
 // bounded pass at a time, with the checks that tell when the path no longer
 // holds the text read: the file grew shorter, its text was rewritten, or
@@ -66,6 +68,9 @@ public:
     // byte, as the store's scan does; a feed that only skims the bytes
     // gains less than it loses to their passing between processors.
     void SetReadAhead(bool bReadAhead) { m_bReadAhead = bReadAhead; }
+    // Work that the reading thread does on each block read ahead, before
+    // feed gets it; it stays with this object through Swap.
+    void SetAheadWork(CAheadWork* pWork) { m_pAheadWork = pWork; }
     // The pages of the buffer it reads into, for the reads that are not
     // ahead: huge ones for a process that reads a file once and ends.
     void SetReadPages(CPageBuffer::EPages pages) { m_readPages = pages; }
@@ -87,6 +92,7 @@ private:
 
     const bool m_bStreams;
     bool m_bReadAhead = false;
+    CAheadWork* m_pAheadWork = nullptr;
     CPageBuffer::EPages m_readPages = CPageBuffer::EPages::Small;
     std::unique_ptr<CLogFile> m_pFile;
     QString m_strPath;

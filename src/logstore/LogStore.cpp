@@ -19,6 +19,7 @@ CLogStore::CLogStore(const SEntryRule& rule)
     : m_entryRule(rule)
 {
     m_file.SetReadAhead(true);
+    m_file.SetAheadWork(&m_prescan);
     BindScanner();
 }
 
@@ -85,6 +86,7 @@ CLogStore::SReadStatus CLogStore::ReadAvailable()
     using EKind = SReadStatus::EKind;
     const int nFirstNew = m_arrLines.size();
     const auto feed = [this](const char* data, qint64 nBytes) { return Feed(data, nBytes); };
+    m_prescan.StartPass(m_lineScanner);
     const CFollowedFile::EPass pass = m_file.ReadPass(feed);
     if (m_bLineLimitReached || pass == CFollowedFile::EPass::Reset) {
         Close();
@@ -153,8 +155,19 @@ CLogStore::SReadStatus CLogStore::StoreUnfinishedLine()
 
 qint64 CLogStore::Feed(const char* data, qint64 nBytes)
 {
-    const qint64 nUsed = m_lineScanner.Feed(data, nBytes);
-    return m_bLineLimitReached ? 0 : nUsed;
+    const qint64 nOffset = m_lineScanner.Offset();
+    const CBlockPrescan::SLines* pAhead = m_prescan.TakeLines(nOffset, nBytes);
+    if (!pAhead) {
+        const qint64 nUsed = m_lineScanner.Feed(data, nBytes);
+        return m_bLineLimitReached ? 0 : nUsed;
+    }
+    // The scanner cuts the lines before and after those cut ahead.
+    m_lineScanner.Feed(data, pAhead->nFrom - nOffset);
+    pAhead->ForEachLine([this](const SScannedLine& line) { StoreLine(line); });
+    m_nMaxLineLen = std::max(m_nMaxLineLen, std::min(pAhead->nMaxUnits, kMaxColumns));
+    m_lineScanner.ResumeAt(pAhead->nTo, EEncoding::Utf8);
+    m_lineScanner.Feed(data + (pAhead->nTo - nOffset), nOffset + nBytes - pAhead->nTo);
+    return m_bLineLimitReached ? 0 : nBytes;
 }
 
 bool CLogStore::FirstOfEntry(bool bStartsEntry, bool bFirstLine, bool& bGrouping)

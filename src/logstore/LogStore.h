@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "logstore/BlockPrescan.h"
 #include "logstore/EntryRule.h"
 #include "logstore/FollowedFile.h"
 #include "logstore/Line.h"
@@ -193,6 +194,7 @@ private:
     CFollowedFile m_file;
     SEntryRule m_entryRule;
     CLineScanner m_lineScanner;  // the line being assembled, across passes
+    CBlockPrescan m_prescan;     // the part of a long pass's scan done ahead
     CLineIndex m_arrLines;
     bool m_bEntryFormat = true;
     int m_nMaxLineLen = 0;
