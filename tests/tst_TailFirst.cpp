@@ -106,6 +106,7 @@ class TestTailFirst : public QObject
 private slots:
     void endsAsAFullLoad_data();
     void endsAsAFullLoad();
+    void windowLongerThanAPassIsShownWhole();
     void viewStaysOnItsLines();
     void resetWhileCountingIsAskedOnce_data();
     void resetWhileCountingIsAskedOnce();
@@ -201,6 +202,25 @@ void TestTailFirst::endsAsAFullLoad()
 
 // Scrolled up and another row selected in the tail, the same lines stay
 // at the same places once every line is counted; follow mode stays off.
+// A pass stops at its bound, and a slow machine's after a few tens of
+// milliseconds: the tail is read to its end all the same, its last line
+// selected.
+void TestTailFirst::windowLongerThanAPassIsShownWhole()
+{
+    const QByteArray bytes = Entries(400'000, 0, 80);
+    QVERIFY(bytes.size() > CFollowedFile::kPassBytes + (4 << 20));
+    const QString strPath = m_files.Write(QStringLiteral("long-tail.log"), bytes);
+    SViewFixture fixture;
+    CLogView& view = fixture.view;
+    view.SetTailBytesForTest(CFollowedFile::kPassBytes + (2 << 20));
+    const auto hold = view.HoldLoad();
+    QVERIFY(view.LoadLog(strPath));
+    QVERIFY(view.IsShowingTail());
+    QCOMPARE(view.Store().ReadOffset(), bytes.size());
+    QCOMPARE(view.m_nSelRow, view.GetRowCount() - 1);
+    QVERIFY(view.Store().LineText(view.m_nSelRow).startsWith(QStringLiteral("2021-03-14 10:00:00 entry 399999 ")));
+}
+
 void TestTailFirst::viewStaysOnItsLines()
 {
     const QString strPath = m_files.Write(QStringLiteral("scrolled.log"), Entries(400, 2, 30));

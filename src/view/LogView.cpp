@@ -130,13 +130,25 @@ bool CLogView::StartAtTail(const QString& strPath)
         return false;
     std::unique_ptr<CLogStore> pWhole = m_store.MakeSibling();
     // A file rewritten at once is read from its start, as any file.
-    if (!pWhole->OpenFile(strPath) || !m_store.ReadAvailable() || m_store.LineCount() == 0) {
+    if (!pWhole->OpenFile(strPath) || !ReadTailWindow() || m_store.LineCount() == 0) {
         m_store.Close();
         return false;
     }
     m_rows.OnLinesStored(0, m_store.LineCount());
     m_pWholeStore = std::move(pWhole);
     return true;
+}
+
+// The whole window, however many passes it takes (a pass stops after a few
+// tens of milliseconds): the line selected is the file's last.
+bool CLogView::ReadTailWindow()
+{
+    CLogStore::SReadStatus status = m_store.ReadAvailable();
+    const bool bRead = bool(status);
+    const qint64 nWindowEnd = m_store.FileSize();
+    while (status.bMore && m_store.ReadOffset() < nWindowEnd)
+        status = m_store.ReadAvailable();
+    return bRead && m_store.IsOpen();
 }
 
 std::unique_lock<std::recursive_mutex> CLogView::LockWhileLoading()

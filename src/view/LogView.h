@@ -235,6 +235,9 @@ private:
     // Opens a big file's tail in the store shown, and the whole file in
     // m_pWholeStore for the load; false when the file is read from its start.
     bool StartAtTail(const QString& strPath);
+    // Reads the tail's window to its end; false when it read nothing or
+    // the file was found reset.
+    bool ReadTailWindow();
     // Once the load is over, its store takes the tail's place with the view
     // on the same lines; false when the file was found reset meanwhile,
     // which was dealt with as a follow tick deals with it.
