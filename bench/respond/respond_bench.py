@@ -391,8 +391,8 @@ def print_load(bench, floor, size):
     if bench.peak_memory is not None:
         allowed = 1.5 * floor.lines + 30e6
         verdict = 'ok' if bench.peak_memory <= allowed else 'over target'
-        print(f'peak memory once loaded {bench.peak_memory / 1e6:.0f} MB;'
-              f' 1.5 bytes a line plus 30 MB: {allowed / 1e6:.0f} MB  {verdict}')
+        print(f'peak memory once loaded {bench.peak_memory / 1e6:.1f} MB;'
+              f' 1.5 bytes a line plus 30 MB: {allowed / 1e6:.1f} MB  {verdict}')
 
 
 def print_report(bench):
