@@ -8,14 +8,14 @@
 #include <array>
 #include <vector>
 
-// Cuts the whole lines of the latter part of each block read ahead into
-// lines on the reading thread, as the store's scanner would, so that the
-// store's scan of a long pass is shared between two processors.
+// Cuts the latter part of each block read ahead into lines on the reading
+// thread, as the store's scanner would, so that the store's scan of a long
+// pass is shared between two processors.
 //
 // Threads: m_scanner is the reading thread's during a pass and the caller's
 // between passes; each slot's lines follow the rule of the slot's bytes in
 // CReadAhead (the reader's while Free, the caller's once taken);
-// m_nTaken is the caller's; m_cuts is the reading thread's.
+// m_nTaken is the caller's; m_cuts and m_nMaxUnits are the reading thread's.
 class CBlockPrescan : public CAheadWork
 {
 public:
