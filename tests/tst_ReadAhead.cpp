@@ -137,7 +137,7 @@ void TestReadAhead::blockCutAsTheScannerCuts()
     prescan.Taken(2);
     const CBlockPrescan::SLines* pLines = prescan.TakeLines(kOffset, block.size());
 
-    const qsizetype nShareStart = block.size() - block.size() * share / 16;
+    const qsizetype nShareStart = block.size() - block.size() * share / CAheadWork::kShareParts;
     const qsizetype nFirstLf = block.indexOf('\n', nShareStart);
     const qsizetype nLastLf = block.lastIndexOf('\n');
     if (nFirstLf < 0 || nFirstLf == nLastLf) {

@@ -59,7 +59,7 @@ void CBlockPrescan::Prepare(int nSlot, qint64 nOffset, QByteArrayView bytes, int
     // From the first line that starts in the share to the last that ends
     // in the block: the store cuts what comes before and after.
     const std::string_view text(bytes.data(), std::size_t(bytes.size()));
-    const std::size_t nFirstLf = text.find('\n', text.size() - text.size() * std::size_t(nShare) / 16);
+    const std::size_t nFirstLf = text.find('\n', text.size() - text.size() * std::size_t(nShare) / kShareParts);
     const std::size_t nLastLf = text.rfind('\n');
     if (nFirstLf == text.npos || nFirstLf == nLastLf)
         return;

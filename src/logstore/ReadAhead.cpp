@@ -78,7 +78,7 @@ QByteArrayView CReadAhead::Next()
         // The reader is behind (past the first block, which all wait for):
         // it keeps less of the work.
         if (!bFirst)
-            m_nShare = std::max(0, m_nShare - 1);
+            MoveShare(-1);
         if (!PollUntil(full)) {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_changed.wait(lock, full);
@@ -92,6 +92,13 @@ QByteArrayView CReadAhead::Next()
     return QByteArrayView(slot.bytes.constData(), slot.nLength);
 }
 
+void CReadAhead::MoveShare(int nStep)
+{
+    int nShare = m_nShare.load();
+    while (!m_nShare.compare_exchange_weak(nShare, std::clamp(nShare + nStep, 0, kMaxShare))) {
+    }
+}
+
 void CReadAhead::Read(qint64 nOffset, qint64 nBytes)
 {
     const qint64 nEnd = nOffset + nBytes;
@@ -100,7 +107,7 @@ void CReadAhead::Read(qint64 nOffset, qint64 nBytes)
         const SSlot& after = m_slots[(nSlot + 1) % kSlots];
         if (slot.state != ESlot::Free) {
             // The caller is behind: the reader takes on more of its work.
-            m_nShare = std::min(kMaxShare, m_nShare + 1);
+            MoveShare(+1);
             // Once it must wait, it waits until two slots are free: one
             // wake-up, a switch of threads for the caller too, per two blocks.
             const auto ready = [this, &slot, &after] {

@@ -30,7 +30,8 @@ class CReadAhead
 public:
     static constexpr qint64 kBlock = 128 << 10;
     static constexpr int kSlots = 6;
-    // Sixteenths of a block's work the reader may take on.
+    // The most of a block's work, in CAheadWork::kShareParts, the reader
+    // may take on.
     static constexpr int kMaxShare = 12;
 
     // Starts reading [nOffset, nOffset + nBytes) of pFile, a handle of its
@@ -55,6 +56,9 @@ private:
         std::atomic<ESlot> state = ESlot::Free;
     };
     void Read(qint64 nOffset, qint64 nBytes);
+    // Moves the reader's share by nStep, within [0, kMaxShare]; either
+    // thread may.
+    void MoveShare(int nStep);
 
     std::unique_ptr<CLogFile> m_pFile;
     CAheadWork* const m_pWork;
