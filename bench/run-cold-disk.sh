@@ -41,7 +41,11 @@ source=$(findmnt -no SOURCE -T "$log")
 parent=$(lsblk -no PKNAME "$source" 2>/dev/null | head -1)
 disk=${parent:+/dev/$parent}
 disk=${disk:-$source}
-device=$(lsblk -dno MAJ:MIN "$disk" | tr -d ' ')
+device=$(lsblk -dno MAJ:MIN "$disk" 2>/dev/null | tr -d ' ' || true)
+if [ -z "$device" ]; then
+  echo "run-cold-disk.sh: $log is on $source, not on a disk that can be throttled" >&2
+  exit 1
+fi
 
 if [ -f /sys/fs/cgroup/cgroup.controllers ]; then
   group=/sys/fs/cgroup/tarnwell-cold-disk
