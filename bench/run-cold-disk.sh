@@ -49,6 +49,8 @@ fi
 
 if [ -f /sys/fs/cgroup/cgroup.controllers ]; then
   group=/sys/fs/cgroup/tarnwell-cold-disk
+  # io.max exists only where the parent hands the io controller down.
+  echo +io >/sys/fs/cgroup/cgroup.subtree_control
   mkdir -p "$group"
   set_rate() {
     if [ "$1" = 0 ]; then echo "$device rbps=max"; else echo "$device rbps=$(($1 << 20))"; fi >"$group/io.max"
