@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "StoreCheck.h"
 #include "TestFiles.h"
 #include "Utf16.h"
 #include "logstore/AheadWork.h"
@@ -101,6 +102,7 @@ private slots:
     void linesCutAheadAreTheScannersOwn();
     void workFollowsItsBlock_data();
     void workFollowsItsBlock();
+    void lineTooLongForACutComesAlone();
 
 private:
     CTestFiles m_files;
@@ -212,6 +214,9 @@ void TestReadAhead::linesCutAheadAreTheScannersOwn()
     const QString strDifference = FirstDifference(aheadStore, piecesStore);
     QVERIFY2(strDifference.isEmpty(), qPrintable(strDifference));
     QCOMPARE(aheadStore.LineBufLen(), piecesStore.LineBufLen());
+    // Both stores take most lines in bulk: the plain model tells them apart.
+    if (aheadStore.Encoding() == EEncoding::Utf8)
+        VERIFY_AS_REFERENCE(aheadStore, BuildReferenceLog(bytes));
 }
 
 void TestReadAhead::workFollowsItsBlock_data()
@@ -252,5 +257,27 @@ void TestReadAhead::workFollowsItsBlock()
     QCOMPARE(work.LastShare(), readerHelps ? CReadAhead::kMaxShare : 0);
 }
 
+// A line longer than a cut can say comes to the line handler alone, in its
+// place between the lines taken in bulk.
+void TestReadAhead::lineTooLongForACutComesAlone()
+{
+    const qint64 nLong = SLineCuts::kMaxBytes + 1;
+    QByteArray bytes = "first\nsecond\n";
+    bytes += QByteArray(nLong - 1, 'x') + '\n';
+    bytes += "third\nfourth\n";
+    CLineScanner scanner;
+    std::vector<std::pair<qint64, qint64>> lines;  // start and bytes, in the order they came
+    scanner.SetLineHandler([&lines](const SScannedLine& line) { lines.emplace_back(line.nStart, line.nBytes); });
+    scanner.SetCutsHandler([&lines](const SLineCuts& cuts) {
+        cuts.ForEachLine([&lines](const SScannedLine& line) { lines.emplace_back(line.nStart, line.nBytes); });
+    });
+    scanner.Reset();
+    QCOMPARE(scanner.Feed(bytes.constData(), bytes.size()), bytes.size());
+    const std::vector<std::pair<qint64, qint64>> expected = {
+        {0, 6}, {6, 7}, {13, nLong}, {13 + nLong, 6}, {19 + nLong, 7}};
+    QCOMPARE(lines, expected);
+}
+
 QTEST_GUILESS_MAIN(TestReadAhead)
+
 #include "tst_ReadAhead.moc"

@@ -11,10 +11,8 @@ CBlockPrescan::CBlockPrescan()
 
 void CBlockPrescan::BindScanner()
 {
-    m_scanner.SetLineHandler([this](const SScannedLine& line) {
-        m_cuts.push_back({quint32(line.nBytes), line.bCrLf, line.bPlain, line.bStartsEntry, line.nUnits < 0});
-        m_nMaxUnits = std::max(m_nMaxUnits, line.nUnits);
-    });
+    m_scanner.SetLineHandler([this](const SScannedLine& line) { m_cuts.Add(line); });
+    m_scanner.SetCutsHandler([this](const SLineCuts& cuts) { m_cuts.Append(cuts); });
 }
 
 void CBlockPrescan::StartPass(const CLineScanner& scanner)
@@ -65,10 +63,9 @@ void CBlockPrescan::Prepare(int nSlot, qint64 nOffset, QByteArrayView bytes, int
         return;
     block.nFrom = nOffset + qint64(nFirstLf) + 1;
     block.nTo = nOffset + qint64(nLastLf) + 1;
-    m_cuts.clear();
-    m_nMaxUnits = 0;
+    m_cuts.Clear(block.nFrom);
     m_scanner.ResumeAt(block.nFrom, EEncoding::Utf8);
     m_scanner.Feed(bytes.data() + nFirstLf + 1, block.nTo - block.nFrom);
-    block.cuts.swap(m_cuts);
-    block.nMaxUnits = m_nMaxUnits;
+    block.cuts.swap(m_cuts.cuts);
+    block.nMaxUnits = m_cuts.nMaxUnits;
 }

@@ -6,7 +6,6 @@
 #include "logstore/ReadAhead.h"
 
 #include <array>
-#include <vector>
 
 // Cuts the latter part of each block read ahead into lines on the reading
 // thread, as the store's scanner would, so that the store's scan of a long
@@ -15,50 +14,19 @@
 // Threads: m_scanner is the reading thread's during a pass and the caller's
 // between passes; each slot's lines follow the rule of the slot's bytes in
 // CReadAhead (the reader's while Free, the caller's once taken);
-// m_nTaken is the caller's; m_cuts and m_nMaxUnits are the reading thread's.
+// m_nTaken is the caller's; m_cuts is the reading thread's.
 class CBlockPrescan : public CAheadWork
 {
 public:
-    // One line of a block in four bytes: they pass between processors.
-    // Its length in text units counts only towards its block's longest.
-    struct SCut
-    {
-        quint32 nBytes : 28;
-        quint32 bCrLf : 1;
-        quint32 bPlain : 1;
-        quint32 bStartsEntry : 1;
-        quint32 bUnitsUnknown : 1;  // only decoding can tell its length
-    };
-    static_assert(CReadAhead::kBlock < (1 << 28), "a line of a block fits SCut");
+    static_assert(CReadAhead::kBlock <= SLineCuts::kMaxBytes, "a line of a block fits a cut");
 
     // Whole lines of one block: they start at nFrom and end at nTo. A
     // cache line of its own: the two threads write neighbouring slots.
-    struct alignas(64) SLines
+    struct alignas(64) SLines : SLineCuts
     {
         qint64 nBlockOffset = -1;
         qint64 nBlockBytes = 0;
-        qint64 nFrom = 0;
         qint64 nTo = 0;
-        int nMaxUnits = 0;  // the longest of the lines that tell their length
-        std::vector<SCut> cuts;
-
-        // Hands each line to take, as the scanner gave it but for its
-        // length in text units: 0 when nMaxUnits counts it, else -1.
-        template <typename Take>
-        void ForEachLine(const Take& take) const
-        {
-            SScannedLine line;
-            line.nStart = nFrom;
-            for (const SCut& cut : cuts) {
-                line.nBytes = cut.nBytes;
-                line.bCrLf = cut.bCrLf;
-                line.bPlain = cut.bPlain;
-                line.bStartsEntry = cut.bStartsEntry;
-                line.nUnits = cut.bUnitsUnknown ? -1 : 0;
-                take(line);
-                line.nStart += line.nBytes;
-            }
-        }
     };
 
     CBlockPrescan();
@@ -82,6 +50,5 @@ private:
     int m_nTaken = -1;
     // The reading thread's during a pass, away from what the caller writes.
     alignas(64) CLineScanner m_scanner;
-    std::vector<SCut> m_cuts;  // the lines of the block being cut
-    int m_nMaxUnits = 0;       // and the longest of them
+    SLineCuts m_cuts;  // the lines of the block being cut
 };

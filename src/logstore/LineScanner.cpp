@@ -78,7 +78,7 @@ struct SWordMasks
 // The masks of a word. bLfAfter: the byte after it is a LF, so that a CR
 // in its last byte is a line end, not text. nPrefix: how many bytes
 // (c0, c1) all markers start with, -1 without markers.
-SWordMasks WordMasks(const SByteMasks& b, bool bLfAfter, int nPrefix)
+Q_ALWAYS_INLINE SWordMasks WordMasks(const SByteMasks& b, bool bLfAfter, int nPrefix)
 {
     // A CR just before a LF ends the line: it is not text.
     const quint64 nLineEndCr = b.nCr & (b.nLf >> 1 | quint64(bLfAfter) << 63);
@@ -224,7 +224,8 @@ void CLineScanner::FeedUnits(const Unit* units, qint64 nUnits)
         const qint64 nLf = FindLf(units, units + nUnits) - units;
         if (nLf < nUnits) {
             EmitLine(units, 0, nLf);
-            nPos = EmitWholeLines(units, nLf + 1, nUnits);
+            nPos = m_onCuts ? EmitWholeLines<true>(units, nLf + 1, nUnits)
+                            : EmitWholeLines<false>(units, nLf + 1, nUnits);
         }
     }
     while (nPos < nUnits) {
@@ -320,7 +321,7 @@ void CLineScanner::EmitLine(const Unit* units, qint64 nFrom, qint64 nLf)
     const qint64 nText = nLf - nFrom - qint64(bCrLf);
     const SUnitStats stats = ScanUnits(text, nText);
     if (!m_pending.bActive) {
-        EmitWhole(text, nText, nText, ByteOffset(nFrom), bCrLf, stats.bHigh, stats.bCtl, stats.nTabs, true);
+        Hand(WholeLine(text, nText, nText, ByteOffset(nFrom), bCrLf, stats.bHigh, stats.bCtl, stats.nTabs, true));
         return;
     }
     const bool bUtf8 = m_encoding == EEncoding::Utf8;
@@ -341,14 +342,13 @@ void CLineScanner::EmitLine(const Unit* units, qint64 nFrom, qint64 nLf)
     line.bStartsEntry = m_pending.bHasMarker || ContainsMarker(text, nText) || HeadMatchesTemplate();
     line.nBytes = ByteOffset(nLf + 1) - line.nStart;
     m_pending = {};
-    if (m_onLine)
-        m_onLine(line);
+    Hand(line);
 }
 
 // Inlined in the loop over the lines of a feed, where it runs for almost every line.
 template <typename Unit>
-Q_ALWAYS_INLINE void CLineScanner::EmitWhole(const Unit* text, qint64 nText, qint64 nReadable, qint64 nStart, bool bCrLf,
-                             bool bHigh, bool bCtl, qint64 nTabs, bool bMaybeMarker)
+Q_ALWAYS_INLINE SScannedLine CLineScanner::WholeLine(const Unit* text, qint64 nText, qint64 nReadable, qint64 nStart,
+                                                     bool bCrLf, bool bHigh, bool bCtl, qint64 nTabs, bool bMaybeMarker)
 {
     const bool bUtf8 = m_encoding == EEncoding::Utf8;
     SScannedLine line;
@@ -370,10 +370,27 @@ Q_ALWAYS_INLINE void CLineScanner::EmitWhole(const Unit* text, qint64 nText, qin
     // often yes as no, so no branch waits on it.
     const bool bMarker = bMaybeMarker && ContainsMarker(text, nText);
     line.bStartsEntry = (nHeadFits != 0) | bMarker;
-    if (m_onLine)
-        m_onLine(line);
+    return line;
 }
 
+Q_ALWAYS_INLINE void CLineScanner::Cut(const SScannedLine& line)
+{
+    if (Q_LIKELY(line.nBytes <= SLineCuts::kMaxBytes)) {
+        m_cuts.Add(line);
+        return;
+    }
+    HandCuts();
+    Hand(line);
+    m_cuts.Clear(line.nStart + line.nBytes);
+}
+
+void CLineScanner::HandCuts()
+{
+    if (!m_cuts.cuts.empty())
+        m_onCuts(m_cuts);
+}
+
+template <bool bCutting>
 qint64 CLineScanner::EmitWholeLines(const unsigned char* units, qint64 nFrom, qint64 nUnits)
 {
     constexpr qint64 kWord = 64;
@@ -389,6 +406,8 @@ qint64 CLineScanner::EmitWholeLines(const unsigned char* units, qint64 nFrom, qi
     quint64 nMarker = 0;
     qint64 nTabs = 0;
     qint64 nStart = nFrom;
+    if constexpr (bCutting)
+        m_cuts.Clear(ByteOffset(nFrom));
     for (qint64 nBase = nFrom; nBase < nUnits;) {
         qint64 nWords = std::min(kBatch, (nUnits - nBase) / kWord);
         if (nWords > 0) {
@@ -411,9 +430,14 @@ qint64 CLineScanner::EmitWholeLines(const unsigned char* units, qint64 nFrom, qi
                 const quint64 nLine = nRest & (nLfBit - 1);
                 const qint64 nLf = nBase + std::countr_zero(nLfs);
                 const bool bCrLf = nLf > nStart && units[nLf - 1] == '\r';
-                EmitWhole(units + nStart, nLf - nStart - qint64(bCrLf), nUnits - nStart, ByteOffset(nStart), bCrLf,
-                          (nHigh | (m.nHigh & nLine)) != 0, (nCtl | (m.nCtl & nLine)) != 0,
-                          nTabs + CountBits(m.nTab & nLine), (nMarker | (m.nMarker & nLine)) != 0);
+                const SScannedLine line = WholeLine(
+                    units + nStart, nLf - nStart - qint64(bCrLf), nUnits - nStart, ByteOffset(nStart), bCrLf,
+                    (nHigh | (m.nHigh & nLine)) != 0, (nCtl | (m.nCtl & nLine)) != 0,
+                    nTabs + CountBits(m.nTab & nLine), (nMarker | (m.nMarker & nLine)) != 0);
+                if constexpr (bCutting)
+                    Cut(line);
+                else
+                    Hand(line);
                 nStart = nLf + 1;
                 nRest = ~(nLfBit | (nLfBit - 1));
                 nHigh = nCtl = nMarker = 0;
@@ -425,6 +449,8 @@ qint64 CLineScanner::EmitWholeLines(const unsigned char* units, qint64 nFrom, qi
             nTabs += CountBits(m.nTab & nRest);
         }
     }
+    if constexpr (bCutting)
+        HandCuts();
     return nStart;
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,62 @@ struct SScannedLine
     int nUnits = -1;           // UTF-16 length of its text, -1 when it must be decoded to tell
 };
 
+// Whole lines one after another, in four bytes each: how a scanner hands
+// over the lines of a feed in bulk. A line's length in text units counts
+// only towards the longest.
+struct SLineCuts
+{
+    struct SCut
+    {
+        quint32 nBytes : 28;
+        quint32 bCrLf : 1;
+        quint32 bPlain : 1;
+        quint32 bStartsEntry : 1;
+        quint32 bUnitsUnknown : 1;  // only decoding can tell its length
+    };
+    static constexpr qint64 kMaxBytes = (1 << 28) - 1;
+
+    qint64 nFrom = 0;   // where the first line starts
+    int nMaxUnits = 0;  // the longest of the lines that tell their length
+    std::vector<SCut> cuts;
+
+    void Clear(qint64 nStart)
+    {
+        nFrom = nStart;
+        nMaxUnits = 0;
+        cuts.clear();
+    }
+    // A line of at most kMaxBytes that follows the others.
+    void Add(const SScannedLine& line)
+    {
+        cuts.push_back({quint32(line.nBytes), line.bCrLf, line.bPlain, line.bStartsEntry, line.nUnits < 0});
+        nMaxUnits = std::max(nMaxUnits, line.nUnits);
+    }
+    void Append(const SLineCuts& more)
+    {
+        cuts.insert(cuts.end(), more.cuts.begin(), more.cuts.end());
+        nMaxUnits = std::max(nMaxUnits, more.nMaxUnits);
+    }
+
+    // Hands each line to take, as the scanner gave it but for its length
+    // in text units: 0 when nMaxUnits counts it, else -1.
+    template <typename Take>
+    void ForEachLine(const Take& take) const
+    {
+        SScannedLine line;
+        line.nStart = nFrom;
+        for (const SCut& cut : cuts) {
+            line.nBytes = cut.nBytes;
+            line.bCrLf = cut.bCrLf;
+            line.bPlain = cut.bPlain;
+            line.bStartsEntry = cut.bStartsEntry;
+            line.nUnits = cut.bUnitsUnknown ? -1 : 0;
+            take(line);
+            line.nStart += line.nBytes;
+        }
+    }
+};
+
 // Cuts the bytes of a file into lines, in one pass over each block, however
 // the bytes are split between feeds: a line, a CR LF pair, a UTF-8
 // sequence or a marker cut by a read comes out as if it had arrived whole.
@@ -29,8 +86,13 @@ class CLineScanner
 {
 public:
     using LineHandler = std::function<void(const SScannedLine&)>;
+    using CutsHandler = std::function<void(const SLineCuts&)>;
 
     void SetLineHandler(LineHandler handler) { m_onLine = std::move(handler); }
+    // With one set, the lines that lie whole in a UTF-8 feed come to it in
+    // bulk, in their place among those the line handler gets: one call a
+    // feed rather than one a line, and a store that takes them in a loop.
+    void SetCutsHandler(CutsHandler handler) { m_onCuts = std::move(handler); }
     void SetPatterns(const QString& strEntryTemplate, const QStringList& markers);
 
     // Starts over at the beginning of a file.
@@ -79,12 +141,22 @@ private:
     void AddToPending(const Unit* units, qint64 nFrom, qint64 nEnd);
     template <typename Unit>
     void EmitLine(const Unit* units, qint64 nFrom, qint64 nLf);
-    // Hands over a line that lies whole in the current feed.
+    // What the line handler gets of a line that lies whole in the current feed.
     template <typename Unit>
-    void EmitWhole(const Unit* text, qint64 nText, qint64 nReadable, qint64 nStart, bool bCrLf,
-                   bool bHigh, bool bCtl, qint64 nTabs, bool bMaybeMarker);
+    SScannedLine WholeLine(const Unit* text, qint64 nText, qint64 nReadable, qint64 nStart, bool bCrLf,
+                           bool bHigh, bool bCtl, qint64 nTabs, bool bMaybeMarker);
+    void Hand(const SScannedLine& line)
+    {
+        if (m_onLine)
+            m_onLine(line);
+    }
+    // Adds a line to the bulk, or hands it over alone when too long for it.
+    void Cut(const SScannedLine& line);
+    void HandCuts();
     // Emits every line ending in units[nFrom, nUnits) in one pass over the
-    // bytes; returns the offset just past the last line feed.
+    // bytes, in bulk when bCutting; returns the offset just past the last
+    // line feed.
+    template <bool bCutting>
     qint64 EmitWholeLines(const unsigned char* units, qint64 nFrom, qint64 nUnits);
     template <typename Unit>
     bool TextMatchesTemplate(const Unit* text, qint64 nText);
@@ -105,6 +177,8 @@ private:
     int HeadUnits() const { return int(m_strTemplate.size()); }
 
     LineHandler m_onLine;
+    CutsHandler m_onCuts;
+    SLineCuts m_cuts;  // the bulk being cut
     QString m_strTemplate;
     // Per template unit, the least unit that surely fits it and how far
     // above it fitting units go; padded to 16 units that anything fits.

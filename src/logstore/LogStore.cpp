@@ -26,6 +26,7 @@ CLogStore::CLogStore(const SEntryRule& rule)
 void CLogStore::BindScanner()
 {
     m_lineScanner.SetLineHandler([this](const SScannedLine& line) { StoreLine(line); });
+    m_lineScanner.SetCutsHandler([this](const SLineCuts& cuts) { StoreCuts(cuts); });
 }
 
 CLogStore::~CLogStore() = default;
@@ -163,19 +164,10 @@ qint64 CLogStore::Feed(const char* data, qint64 nBytes)
     }
     // The scanner cuts the lines before and after those cut ahead.
     m_lineScanner.Feed(data, pAhead->nFrom - nOffset);
-    pAhead->ForEachLine([this](const SScannedLine& line) { StoreLine(line); });
-    m_nMaxLineLen = std::max(m_nMaxLineLen, std::min(pAhead->nMaxUnits, kMaxColumns));
+    StoreCuts(*pAhead);
     m_lineScanner.ResumeAt(pAhead->nTo, EEncoding::Utf8);
     m_lineScanner.Feed(data + (pAhead->nTo - nOffset), nOffset + nBytes - pAhead->nTo);
     return m_bLineLimitReached ? 0 : nBytes;
-}
-
-bool CLogStore::FirstOfEntry(bool bStartsEntry, bool bFirstLine, bool& bGrouping)
-{
-    if (!bGrouping || bStartsEntry)
-        return true;
-    bGrouping = !bFirstLine;
-    return bFirstLine;
 }
 
 void CLogStore::StoreLine(const SScannedLine& line)
@@ -199,6 +191,38 @@ void CLogStore::StoreLine(const SScannedLine& line)
     // a read) are read back to be measured.
     const int nUnits = line.nUnits >= 0 ? std::min(line.nUnits, kMaxColumns) : LineTextLength(nIndex);
     m_nMaxLineLen = std::max(m_nMaxLineLen, nUnits);
+}
+
+void CLogStore::StoreCuts(const SLineCuts& cuts)
+{
+    const int nCount = int(cuts.cuts.size());
+    // Only a file's first line can turn grouping off, and only the line
+    // limit stops a run: those go line by line.
+    if (m_nCurEntryStart == -1 || nCount > m_nMaxLines - m_arrLines.size()) {
+        cuts.ForEachLine([this](const SScannedLine& line) { StoreLine(line); });
+    } else {
+        const int nFirstIndex = m_arrLines.size();
+        const quint8 nAllFirst = m_bEntryFormat ? 0 : CLineIndex::FirstOfEntry;
+        int nLastFirst = -1;
+        qint64 nStart = cuts.nFrom;
+        for (int j = 0; j < nCount; ++j) {
+            const SLineCuts::SCut cut = cuts.cuts[std::size_t(j)];
+            const quint8 nFlags = quint8(nAllFirst | (cut.bStartsEntry ? CLineIndex::FirstOfEntry : 0)
+                                         | (cut.bCrLf ? CLineIndex::CrLf : 0) | (cut.bPlain ? CLineIndex::Plain : 0));
+            m_arrLines.Append(nStart, cut.nBytes, nFlags);
+            nStart += cut.nBytes;
+            nLastFirst = (nFlags & CLineIndex::FirstOfEntry) ? j : nLastFirst;
+            if (cut.bUnitsUnknown)
+                m_nMaxLineLen = std::max(m_nMaxLineLen, LineTextLength(nFirstIndex + j));
+        }
+        if (nLastFirst >= 0) {
+            m_nCurEntryStart = nFirstIndex + nLastFirst;
+            m_nCurEntryCont = nCount - 1 - nLastFirst;
+        } else {
+            m_nCurEntryCont += nCount;
+        }
+    }
+    m_nMaxLineLen = std::max(m_nMaxLineLen, std::min(cuts.nMaxUnits, kMaxColumns));
 }
 
 void CLogStore::Close()

@@ -83,7 +83,13 @@ public:
     // entry rule's form (bStartsEntry) and whether it is the file's first
     // line: a first line without it turns grouping (bGrouping) off for the
     // whole file, every line then being an entry of its own.
-    static bool FirstOfEntry(bool bStartsEntry, bool bFirstLine, bool& bGrouping);
+    static bool FirstOfEntry(bool bStartsEntry, bool bFirstLine, bool& bGrouping)
+    {
+        if (!bGrouping || bStartsEntry)
+            return true;
+        bGrouping = !bFirstLine;
+        return bFirstLine;
+    }
 
     enum class EWholeRead { Read, OpenFailed, TooManyLines, KeptChanging, Cancelled };
     // How a whole read on a worker thread shares the store with the thread
@@ -184,6 +190,8 @@ private:
     // Hands the lines the scanner cuts to this store.
     void BindScanner();
     void StoreLine(const SScannedLine& line);
+    // Lines cut in bulk, in one run rather than line by line.
+    void StoreCuts(const SLineCuts& cuts);
     QByteArray ReadBytes(qint64 nOffset, qint64 nBytes) const;
     // Where line i's text lies in the file, without its line end.
     CLongLineCache::SLine TextRange(int i) const;

@@ -14,7 +14,9 @@ namespace {
 
 struct SScan
 {
+    bool bInBulk = false;  // lines were taken in bulk where they could be
     std::vector<SScannedLine> lines;
+    int nMaxUnits = 0;     // the longest line that told its length
     qint64 nOffset = 0;
     qint64 nPending = 0;
     EEncoding encoding = EEncoding::Utf8;
@@ -34,14 +36,24 @@ QList<QByteArray> Cut(const QByteArray& log, const QList<int>& lengths)
 }
 
 // Fed as the store feeds it: what the scanner leaves comes again with the
-// next piece.
-SScan ScanPieces(const QList<QByteArray>& pieces)
+// next piece. In bulk, lines come one by one and in bulk, as to the store.
+SScan ScanPieces(const QList<QByteArray>& pieces, bool bInBulk = false)
 {
     SScan scan;
+    scan.bInBulk = bInBulk;
     CLineScanner scanner;
     const SEntryRule rule = DefaultEntryRule();
     scanner.SetPatterns(rule.strEntryTemplate, {rule.strSessionOpen, rule.strSessionClose});
-    scanner.SetLineHandler([&scan](const SScannedLine& line) { scan.lines.push_back(line); });
+    scanner.SetLineHandler([&scan](const SScannedLine& line) {
+        scan.lines.push_back(line);
+        scan.nMaxUnits = std::max(scan.nMaxUnits, line.nUnits);
+    });
+    if (bInBulk) {
+        scanner.SetCutsHandler([&scan](const SLineCuts& cuts) {
+            cuts.ForEachLine([&scan](const SScannedLine& line) { scan.lines.push_back(line); });
+            scan.nMaxUnits = std::max(scan.nMaxUnits, cuts.nMaxUnits);
+        });
+    }
     scanner.Reset();
     QByteArray unread;
     for (const QByteArray& piece : pieces) {
@@ -54,12 +66,16 @@ SScan ScanPieces(const QList<QByteArray>& pieces)
     return scan;
 }
 
-QString CompareScans(const SScan& a, const SScan& b)
+// Fed alike, the scans also agree on which lengths are unknown, and so on
+// the longest line.
+QString CompareScans(const SScan& a, const SScan& b, bool bFedAlike = false)
 {
     CHECK_SAME(b.lines.size(), a.lines.size(), "scanned lines");
     CHECK_SAME(b.nOffset, a.nOffset, "scanner offset");
     CHECK_SAME(b.nPending, a.nPending, "pending bytes");
     CHECK_SAME(int(b.encoding), int(a.encoding), "encoding");
+    if (bFedAlike)
+        CHECK_SAME(b.nMaxUnits, a.nMaxUnits, "longest line");
     for (std::size_t i = 0; i < a.lines.size(); ++i) {
         const SScannedLine& x = a.lines[i];
         const SScannedLine& y = b.lines[i];
@@ -69,7 +85,10 @@ QString CompareScans(const SScan& a, const SScan& b)
         CHECK_SAME(y.bCrLf, x.bCrLf, strLine + "CR LF");
         CHECK_SAME(y.bPlain, x.bPlain, strLine + "plain");
         CHECK_SAME(y.bStartsEntry, x.bStartsEntry, strLine + "entry start");
-        if (x.nUnits >= 0 && y.nUnits >= 0)
+        if (bFedAlike)
+            CHECK_SAME(y.nUnits < 0, x.nUnits < 0, strLine + "length unknown");
+        // A line taken in bulk tells its length only towards the longest.
+        if (!a.bInBulk && !b.bInBulk && x.nUnits >= 0 && y.nUnits >= 0)
             CHECK_SAME(y.nUnits, x.nUnits, strLine + "units");
     }
     return {};
@@ -152,9 +171,14 @@ QString CReadingCheck::Check(QByteArrayView input)
     const QList<QByteArray> pieces = Cut(log, lengths);
 
     const SScan scan = ScanPieces(whole);
+    const SScan piecesScan = ScanPieces(pieces);
     QString strError = CompareScans(scan, ScanPieces(Cut(log, {1})));
     if (strError.isEmpty())
-        strError = CompareScans(scan, ScanPieces(pieces));
+        strError = CompareScans(scan, piecesScan);
+    if (strError.isEmpty())
+        strError = CompareScans(scan, ScanPieces(whole, true), true);
+    if (strError.isEmpty())
+        strError = CompareScans(piecesScan, ScanPieces(pieces, true), true);
     if (!strError.isEmpty())
         return strError;
 
