@@ -93,6 +93,13 @@ Q_ALWAYS_INLINE SWordMasks WordMasks(const SByteMasks& b, bool bLfAfter, int nPr
     return m;
 }
 
+// Out of the loop over the lines, as the rare cases are.
+template <typename Unit>
+Q_NEVER_INLINE int Utf8Units(const Unit* text, qint64 nText)
+{
+    return int(TextCodec::Decode(EEncoding::Utf8, QByteArrayView(reinterpret_cast<const char*>(text), nText)).size());
+}
+
 // Lines have few tabs: most words hold none or one.
 int CountBits(quint64 n)
 {
@@ -239,8 +246,9 @@ void CLineScanner::FeedUnits(const Unit* units, qint64 nUnits)
     }
 }
 
+// Out of line: few lines ask, and the loop over the lines keeps its registers.
 template <typename Unit>
-bool CLineScanner::ContainsMarker(const Unit* units, qint64 nUnits) const
+Q_NEVER_INLINE bool CLineScanner::ContainsMarker(const Unit* units, qint64 nUnits) const
 {
     const auto text = View(units, nUnits);
     if constexpr (std::is_same_v<Unit, unsigned char>)
@@ -350,15 +358,16 @@ template <typename Unit>
 Q_ALWAYS_INLINE SScannedLine CLineScanner::WholeLine(const Unit* text, qint64 nText, qint64 nReadable, qint64 nStart,
                                                      bool bCrLf, bool bHigh, bool bCtl, qint64 nTabs, bool bMaybeMarker)
 {
-    const bool bUtf8 = m_encoding == EEncoding::Utf8;
+    // Bytes are fed as UTF-8, the rest as UTF-16 units: known here, the
+    // loop over the lines keeps nothing for other encodings.
+    constexpr bool bUtf8 = std::is_same_v<Unit, unsigned char>;
     SScannedLine line;
     line.nStart = nStart;
-    line.nBytes = (nText + qint64(bCrLf) + 1) * m_nUnitBytes;
+    line.nBytes = (nText + qint64(bCrLf) + 1) * qint64(sizeof(Unit));
     line.bCrLf = bCrLf;
     line.bPlain = bUtf8 && !bHigh && !bCtl;
-    if (bUtf8 && bHigh) {
-        line.nUnits = int(TextCodec::Decode(m_encoding,
-            QByteArrayView(reinterpret_cast<const char*>(text), nText)).size());
+    if (bUtf8 && Q_UNLIKELY(bHigh)) {
+        line.nUnits = Utf8Units(text, nText);
     } else {
         const qint64 nUnitsSum = nText + 3 * nTabs;
         line.nUnits = nUnitsSum > INT_MAX ? -1 : int(nUnitsSum);
@@ -368,20 +377,9 @@ Q_ALWAYS_INLINE SScannedLine CLineScanner::WholeLine(const Unit* text, qint64 nT
         nHeadFits = TextMatchesTemplate(text, nText);
     // Few lines may hold a marker; whether a line starts an entry is as
     // often yes as no, so no branch waits on it.
-    const bool bMarker = bMaybeMarker && ContainsMarker(text, nText);
+    const bool bMarker = Q_UNLIKELY(bMaybeMarker) && ContainsMarker(text, nText);
     line.bStartsEntry = (nHeadFits != 0) | bMarker;
     return line;
-}
-
-Q_ALWAYS_INLINE void CLineScanner::Cut(const SScannedLine& line)
-{
-    if (Q_LIKELY(line.nBytes <= SLineCuts::kMaxBytes)) {
-        m_cuts.Add(line);
-        return;
-    }
-    HandCuts();
-    Hand(line);
-    m_cuts.Clear(line.nStart + line.nBytes);
 }
 
 void CLineScanner::HandCuts()
@@ -406,6 +404,15 @@ qint64 CLineScanner::EmitWholeLines(const unsigned char* units, qint64 nFrom, qi
     quint64 nMarker = 0;
     qint64 nTabs = 0;
     qint64 nStart = nFrom;
+    // A batch's cuts gather here, so that the bulk grows once a batch.
+    SLineCuts::SCut batchCuts[kBatch * kWord];
+    int nBatchCuts = 0;
+    int nMaxUnits = 0;
+    const auto keepBatchCuts = [&] {
+        m_cuts.cuts.insert(m_cuts.cuts.end(), batchCuts, batchCuts + nBatchCuts);
+        m_cuts.nMaxUnits = std::max(m_cuts.nMaxUnits, nMaxUnits);
+        nBatchCuts = nMaxUnits = 0;
+    };
     if constexpr (bCutting)
         m_cuts.Clear(ByteOffset(nFrom));
     for (qint64 nBase = nFrom; nBase < nUnits;) {
@@ -434,10 +441,18 @@ qint64 CLineScanner::EmitWholeLines(const unsigned char* units, qint64 nFrom, qi
                     units + nStart, nLf - nStart - qint64(bCrLf), nUnits - nStart, ByteOffset(nStart), bCrLf,
                     (nHigh | (m.nHigh & nLine)) != 0, (nCtl | (m.nCtl & nLine)) != 0,
                     nTabs + CountBits(m.nTab & nLine), (nMarker | (m.nMarker & nLine)) != 0);
-                if constexpr (bCutting)
-                    Cut(line);
-                else
+                if constexpr (!bCutting) {
                     Hand(line);
+                } else if (Q_LIKELY(line.nBytes <= SLineCuts::kMaxBytes)) {
+                    batchCuts[nBatchCuts++] = SLineCuts::CutOf(line);
+                    nMaxUnits = std::max(nMaxUnits, line.nUnits);
+                } else {
+                    // Too long for a cut: alone, in its place.
+                    keepBatchCuts();
+                    HandCuts();
+                    Hand(line);
+                    m_cuts.Clear(line.nStart + line.nBytes);
+                }
                 nStart = nLf + 1;
                 nRest = ~(nLfBit | (nLfBit - 1));
                 nHigh = nCtl = nMarker = 0;
@@ -448,6 +463,8 @@ qint64 CLineScanner::EmitWholeLines(const unsigned char* units, qint64 nFrom, qi
             nMarker |= m.nMarker & nRest;
             nTabs += CountBits(m.nTab & nRest);
         }
+        if constexpr (bCutting)
+            keepBatchCuts();
     }
     if constexpr (bCutting)
         HandCuts();

@@ -47,10 +47,15 @@ struct SLineCuts
         nMaxUnits = 0;
         cuts.clear();
     }
+    // A line of at most kMaxBytes.
+    static SCut CutOf(const SScannedLine& line)
+    {
+        return {quint32(line.nBytes), line.bCrLf, line.bPlain, line.bStartsEntry, line.nUnits < 0};
+    }
     // A line of at most kMaxBytes that follows the others.
     void Add(const SScannedLine& line)
     {
-        cuts.push_back({quint32(line.nBytes), line.bCrLf, line.bPlain, line.bStartsEntry, line.nUnits < 0});
+        cuts.push_back(CutOf(line));
         nMaxUnits = std::max(nMaxUnits, line.nUnits);
     }
     void Append(const SLineCuts& more)
@@ -150,8 +155,6 @@ private:
         if (m_onLine)
             m_onLine(line);
     }
-    // Adds a line to the bulk, or hands it over alone when too long for it.
-    void Cut(const SScannedLine& line);
     void HandCuts();
     // Emits every line ending in units[nFrom, nUnits) in one pass over the
     // bytes, in bulk when bCutting; returns the offset just past the last
