@@ -90,6 +90,8 @@ private slots:
     void entriesAcrossBlocks_data();
     void entriesAcrossBlocks();
     void marksInDifferentBlocks();
+    void runsAsAppends_data();
+    void runsAsAppends();
     void clearThenReuse();
 };
 
@@ -338,6 +340,54 @@ void TestLineIndex::marksInDifferentBlocks()
 
 // Nothing of what was cleared, lengths kept aside, marks or line ends, may
 // show through in what is appended next.
+void TestLineIndex::runsAsAppends_data()
+{
+    QTest::addColumn<int>("runLength");
+    QTest::newRow("runs of one line") << 1;
+    QTest::newRow("runs of seven") << 7;
+    QTest::newRow("a word of lines at a time") << 64;
+    QTest::newRow("runs across blocks") << 300;
+    QTest::newRow("all at once") << 100000;
+}
+
+// Lines appended in runs give the index that appending them one by one
+// gives: lengths kept aside, line ends that change within a word of
+// lines, marks, entries, in runs that start anywhere in a block.
+void TestLineIndex::runsAsAppends()
+{
+    QFETCH(int, runLength);
+    QRandomGenerator random(11);
+    QList<CLineIndex::SAppended> lines;
+    for (int i = 0; i < 6 * kBlock + 17; ++i) {
+        const int nKind = int(random.bounded(100));
+        qint64 nBytes = 1 + random.bounded(200);
+        if (nKind < 5)
+            nBytes = 255 + random.bounded(0x20000);
+        // The second and fourth blocks end their lines with CR LF, but for a few.
+        const bool bCrLf = (i / kBlock == 1 || i / kBlock == 3) != (nKind >= 95);
+        const quint8 nFlags = quint8((random.bounded(2) ? CLineIndex::FirstOfEntry : 0)
+                                     | (random.bounded(2) ? CLineIndex::Plain : 0)
+                                     | (bCrLf ? CLineIndex::CrLf : 0) | (nKind == 50 ? CLineIndex::Marked : 0));
+        lines.append({nBytes, nFlags});
+    }
+    CLineIndex index;
+    SModel model;
+    model.nFirstOffset = 5;
+    // A first line alone, so that the runs start anywhere in a block.
+    model.Append(index, lines[0].nBytes, lines[0].nFlags);
+    for (qsizetype nDone = 1; nDone < lines.size();) {
+        const int n = int(std::min<qsizetype>(runLength, lines.size() - nDone));
+        index.AppendRun(model.EndOffset(), n, [&](int j) { return lines[nDone + j]; });
+        for (int j = 0; j < n; ++j) {
+            model.lengths.append(lines[nDone + j].nBytes);
+            model.flags.append(lines[nDone + j].nFlags);
+        }
+        nDone += n;
+    }
+    const QString difference = FirstDifference(index, model);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
 void TestLineIndex::clearThenReuse()
 {
     CLineIndex index;

@@ -29,6 +29,16 @@ public:
 
     // Inline: it runs once per line of every file read.
     void Append(qint64 nStart, qint64 nBytes, quint8 nFlags);
+    struct SAppended
+    {
+        qint64 nBytes;
+        quint8 nFlags;
+    };
+    // Appends n lines that follow one another from nStart, line(j) giving
+    // the j-th: as many Appends, with the flag bits of a word of lines
+    // gathered and stored once.
+    template <typename Line>
+    void AppendRun(qint64 nStart, int n, const Line& line);
     void Clear();
 
     int size() const { return m_nSize; }
@@ -150,6 +160,39 @@ inline void CLineIndex::Append(qint64 nStart, qint64 nBytes, quint8 nFlags)
         AppendAside(block, k, nBytes, nFlags);
     ++m_nSize;
     m_nEnd = nStart + nBytes;
+}
+
+template <typename Line>
+void CLineIndex::AppendRun(qint64 nStart, int n, const Line& line)
+{
+    Q_ASSERT(m_nSize == 0 || n == 0 || nStart == m_nEnd);
+    for (int j = 0; j < n;) {
+        const int k0 = m_nSize & (kBlockLines - 1);
+        // A word of bits never spans two blocks.
+        const int nEnd = j + std::min(n - j, 64 - (k0 & 63));
+        if (k0 == 0)
+            StartBlock(nStart, line(j).nFlags & CrLf);
+        SBlock& block = *m_pTail;
+        quint8 nBlockEnd = block.bAllCrLf ? CrLf : 0;
+        quint64 nFirstBits = 0;
+        quint64 nPlainBits = 0;
+        for (int k = k0; j < nEnd; ++j, ++k) {
+            const SAppended appended = line(j);
+            nFirstBits |= quint64((appended.nFlags & FirstOfEntry) != 0) << (k & 63);
+            nPlainBits |= quint64((appended.nFlags & Plain) != 0) << (k & 63);
+            block.lengths[k] = quint8(std::min<qint64>(appended.nBytes, kEscaped));
+            if (appended.nBytes >= kEscaped || (appended.nFlags & (CrLf | Marked)) != nBlockEnd) {
+                AppendAside(block, k, appended.nBytes, appended.nFlags);
+                nBlockEnd = block.bAllCrLf ? CrLf : 0;
+            }
+            ++m_nSize;
+            nStart += appended.nBytes;
+        }
+        const std::size_t w = std::size_t(k0 >> 6);
+        block.firstOfEntry[w] |= nFirstBits;
+        block.plain[w] |= nPlainBits;
+        m_nEnd = nStart;
+    }
 }
 
 inline quint8 CLineIndex::Flags(int i) const

@@ -203,18 +203,24 @@ void CLogStore::StoreCuts(const SLineCuts& cuts)
     } else {
         const int nFirstIndex = m_arrLines.size();
         const quint8 nAllFirst = m_bEntryFormat ? 0 : CLineIndex::FirstOfEntry;
-        int nLastFirst = -1;
-        qint64 nStart = cuts.nFrom;
-        for (int j = 0; j < nCount; ++j) {
+        const auto flags = [nAllFirst](SLineCuts::SCut cut) {
+            return quint8(nAllFirst | (cut.bStartsEntry ? CLineIndex::FirstOfEntry : 0)
+                          | (cut.bCrLf ? CLineIndex::CrLf : 0) | (cut.bPlain ? CLineIndex::Plain : 0));
+        };
+        bool bUnitsUnknown = false;
+        m_arrLines.AppendRun(cuts.nFrom, nCount, [&](int j) {
             const SLineCuts::SCut cut = cuts.cuts[std::size_t(j)];
-            const quint8 nFlags = quint8(nAllFirst | (cut.bStartsEntry ? CLineIndex::FirstOfEntry : 0)
-                                         | (cut.bCrLf ? CLineIndex::CrLf : 0) | (cut.bPlain ? CLineIndex::Plain : 0));
-            m_arrLines.Append(nStart, cut.nBytes, nFlags);
-            nStart += cut.nBytes;
-            nLastFirst = (nFlags & CLineIndex::FirstOfEntry) ? j : nLastFirst;
-            if (cut.bUnitsUnknown)
+            bUnitsUnknown |= cut.bUnitsUnknown;
+            return CLineIndex::SAppended{cut.nBytes, flags(cut)};
+        });
+        for (int j = 0; bUnitsUnknown && j < nCount; ++j) {
+            if (cuts.cuts[std::size_t(j)].bUnitsUnknown)
                 m_nMaxLineLen = std::max(m_nMaxLineLen, LineTextLength(nFirstIndex + j));
         }
+        // Entries start often: the last start is a few lines from the end.
+        int nLastFirst = nCount - 1;
+        while (nLastFirst >= 0 && !(flags(cuts.cuts[std::size_t(nLastFirst)]) & CLineIndex::FirstOfEntry))
+            --nLastFirst;
         if (nLastFirst >= 0) {
             m_nCurEntryStart = nFirstIndex + nLastFirst;
             m_nCurEntryCont = nCount - 1 - nLastFirst;
