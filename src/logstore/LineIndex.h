@@ -143,25 +143,6 @@ private:
     qint64 m_nEnd = 0;
 };
 
-inline void CLineIndex::Append(qint64 nStart, qint64 nBytes, quint8 nFlags)
-{
-    Q_ASSERT(m_nSize == 0 || nStart == m_nEnd);
-    const int k = m_nSize & (kBlockLines - 1);
-    if (k == 0)
-        StartBlock(nStart, nFlags & CrLf);
-    SBlock& block = *m_pTail;
-    const std::size_t w = std::size_t(k >> 6);
-    block.firstOfEntry[w] |= quint64((nFlags & FirstOfEntry) != 0) << (k & 63);
-    block.plain[w] |= quint64((nFlags & Plain) != 0) << (k & 63);
-    block.lengths[k] = quint8(std::min<qint64>(nBytes, kEscaped));
-    // Nothing to keep aside for a short line with the block's line end and no mark.
-    const quint8 nBlockEnd = block.bAllCrLf ? CrLf : 0;
-    if (nBytes >= kEscaped || (nFlags & (CrLf | Marked)) != nBlockEnd)
-        AppendAside(block, k, nBytes, nFlags);
-    ++m_nSize;
-    m_nEnd = nStart + nBytes;
-}
-
 template <typename Line>
 void CLineIndex::AppendRun(qint64 nStart, int n, const Line& line)
 {
@@ -193,6 +174,11 @@ void CLineIndex::AppendRun(qint64 nStart, int n, const Line& line)
         block.plain[w] |= nPlainBits;
         m_nEnd = nStart;
     }
+}
+
+inline void CLineIndex::Append(qint64 nStart, qint64 nBytes, quint8 nFlags)
+{
+    AppendRun(nStart, 1, [nBytes, nFlags](int) { return SAppended{nBytes, nFlags}; });
 }
 
 inline quint8 CLineIndex::Flags(int i) const
