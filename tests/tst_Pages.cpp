@@ -71,18 +71,22 @@ void TestPages::populatingKeepsTheBytes()
 void TestPages::bufferHoldsWhatIsWritten_data()
 {
     QTest::addColumn<qint64>("nBytes");
-    QTest::addColumn<bool>("bHuge");
-    QTest::newRow("small pages") << qint64(1 << 20) << false;
-    QTest::newRow("huge pages, less than one") << qint64(1 << 20) << true;
-    QTest::newRow("huge pages, just over one") << qint64((2 << 20) + 1) << true;
-    QTest::newRow("huge pages, one byte") << qint64(1) << true;
+    QTest::addColumn<CPageBuffer::EPages>("pages");
+    using EPages = CPageBuffer::EPages;
+    QTest::newRow("small pages") << qint64(1 << 20) << EPages::Small;
+    QTest::newRow("huge pages, less than one") << qint64(1 << 20) << EPages::Huge;
+    QTest::newRow("huge pages, just over one") << qint64((2 << 20) + 1) << EPages::Huge;
+    QTest::newRow("huge pages, one byte") << qint64(1) << EPages::Huge;
+    QTest::newRow("a mapping of its own") << qint64((768 << 10) + 5) << EPages::Mapped;
+    QTest::newRow("a mapping of its own, one byte") << qint64(1) << EPages::Mapped;
 }
 
 void TestPages::bufferHoldsWhatIsWritten()
 {
     QFETCH(qint64, nBytes);
-    QFETCH(bool, bHuge);
-    const CPageBuffer buffer(std::size_t(nBytes), bHuge ? CPageBuffer::EPages::Huge : CPageBuffer::EPages::Small);
+    QFETCH(CPageBuffer::EPages, pages);
+    const bool bHuge = pages == CPageBuffer::EPages::Huge;
+    const CPageBuffer buffer(std::size_t(nBytes), pages);
     QCOMPARE(buffer.size(), std::size_t(nBytes));
     auto* p = reinterpret_cast<unsigned char*>(buffer.data());
     WritePattern(p, buffer.size());

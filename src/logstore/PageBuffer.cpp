@@ -39,6 +39,18 @@ CPageBuffer::CPageBuffer(std::size_t nBytes, EPages pages)
 #else
     Q_UNUSED(pages);
 #endif
+#if defined(Q_OS_LINUX)
+    if (pages == EPages::Mapped && nBytes > 0) {
+        void* pMapping =
+            ::mmap(nullptr, nBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (pMapping == MAP_FAILED)
+            throw std::bad_alloc();
+        m_memory.pMapping = pMapping;
+        m_memory.nMapped = nBytes;
+        m_memory.pData = static_cast<char*>(pMapping);
+        return;
+    }
+#endif
     m_memory.pData = new char[nBytes];
 }
 

@@ -8,10 +8,13 @@
 // once where 4 KiB pages would fault in one by one, each fault costing as
 // much as copying a few dozen KiB. Huge pages suit the few big buffers of a
 // short-lived process: each may add a huge page to its resident memory.
+// Mapped pages are small pages of a mapping of their own, mapped at once:
+// for a buffer made and dropped again and again beside long-lived memory,
+// which the heap would leave holes for.
 class CPageBuffer
 {
 public:
-    enum class EPages { Small, Huge };
+    enum class EPages { Small, Huge, Mapped };
 
     CPageBuffer() = default;
     CPageBuffer(std::size_t nBytes, EPages pages);

@@ -38,8 +38,8 @@ CReadAhead::CReadAhead(std::unique_ptr<CLogFile> pFile, qint64 nOffset, qint64 n
     : m_pFile(std::move(pFile))
     , m_pWork(pWork)
 {
-    for (SSlot& slot : m_slots)
-        slot.bytes.resize(kBlock);
+    for (std::size_t i = 0; i < m_slots.size(); ++i)
+        m_slots[i].pBytes = m_buffer.data() + i * std::size_t(kBlock);
     m_thread = std::thread([this, nOffset, nBytes] { Read(nOffset, nBytes); });
 }
 
@@ -89,7 +89,7 @@ QByteArrayView CReadAhead::Next()
     m_bEnded = slot.nLength < kBlock;
     if (m_pWork)
         m_pWork->Taken(nSlot);
-    return QByteArrayView(slot.bytes.constData(), slot.nLength);
+    return QByteArrayView(slot.pBytes, slot.nLength);
 }
 
 void CReadAhead::MoveShare(int nStep)
@@ -121,9 +121,9 @@ void CReadAhead::Read(qint64 nOffset, qint64 nBytes)
         if (m_bStop)
             return;
         const qint64 nWanted = std::min(kBlock, nEnd - nOffset);
-        const qint64 nRead = nWanted > 0 ? m_pFile->ReadAt(nOffset, slot.bytes.data(), nWanted) : 0;
+        const qint64 nRead = nWanted > 0 ? m_pFile->ReadAt(nOffset, slot.pBytes, nWanted) : 0;
         if (m_pWork && nRead > 0)
-            m_pWork->Prepare(nSlot, nOffset, QByteArrayView(slot.bytes.constData(), nRead), m_nShare);
+            m_pWork->Prepare(nSlot, nOffset, QByteArrayView(slot.pBytes, nRead), m_nShare);
         nOffset += nRead;
         slot.nLength = nRead;
         {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QByteArray>
+#include "logstore/PageBuffer.h"
+
 #include <QByteArrayView>
 
 #include <array>
@@ -51,7 +52,7 @@ private:
     enum class ESlot { Free, Full, Taken };
     struct SSlot
     {
-        QByteArray bytes;
+        char* pBytes = nullptr;  // kBlock bytes of m_buffer
         qint64 nLength = 0;
         std::atomic<ESlot> state = ESlot::Free;
     };
@@ -62,6 +63,9 @@ private:
 
     std::unique_ptr<CLogFile> m_pFile;
     CAheadWork* const m_pWork;
+    // Mapped on its own: made and dropped by every long pass, between
+    // the index's chunks, it would leave holes in the heap.
+    CPageBuffer m_buffer{std::size_t(kSlots * kBlock), CPageBuffer::EPages::Mapped};
     std::array<SSlot, kSlots> m_slots;
     int m_nNext = 0;  // the slot Next gives; the caller's alone
     bool m_bEnded = false;  // a short block was given: the caller's alone
