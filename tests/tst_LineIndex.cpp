@@ -338,8 +338,6 @@ void TestLineIndex::marksInDifferentBlocks()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
-// Nothing of what was cleared, lengths kept aside, marks or line ends, may
-// show through in what is appended next.
 void TestLineIndex::runsAsAppends_data()
 {
     QTest::addColumn<int>("runLength");
@@ -388,6 +386,8 @@ void TestLineIndex::runsAsAppends()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
+// Nothing of what was cleared, lengths kept aside, marks or line ends, may
+// show through in what is appended next.
 void TestLineIndex::clearThenReuse()
 {
     CLineIndex index;
