@@ -17,19 +17,18 @@ private slots:
 
 namespace {
 
-SByteMasks PlainMasks(const unsigned char* p, unsigned char c0, unsigned char c1)
+// The marker bytes are looked for only when asked for: else their masks stay empty.
+SByteMasks PlainMasks(const unsigned char* p, SMarkerStart marker)
 {
     SByteMasks m;
     for (int k = 0; k < 64; ++k) {
         const unsigned char c = p[k];
         const quint64 nBit = quint64(1) << k;
         m.nLf |= c == '\n' ? nBit : 0;
-        m.nCr |= c == '\r' ? nBit : 0;
         m.nTab |= c == '\t' ? nBit : 0;
-        m.nHigh |= c >= 0x80 ? nBit : 0;
         m.nCtlOrHigh |= c < 0x20 || c == 0x7F || c >= 0x80 ? nBit : 0;
-        m.nFirst |= c == c0 ? nBit : 0;
-        m.nSecond |= c == c1 ? nBit : 0;
+        m.nFirst |= marker.nBytes >= 1 && c == marker.c0 ? nBit : 0;
+        m.nSecond |= marker.nBytes >= 2 && c == marker.c1 ? nBit : 0;
     }
     return m;
 }
@@ -39,23 +38,28 @@ SByteMasks PlainMasks(const unsigned char* p, unsigned char c0, unsigned char c1
 void TestByteMasks::everyClassifierMatchesThePlainRule_data()
 {
     QTest::addColumn<int>("classifier");
+    QTest::addColumn<int>("nMarkerBytes");
     QTest::addColumn<int>("c0");
     QTest::addColumn<int>("c1");
     const std::vector<SMaskFunction> available = AvailableMasks();
     QVERIFY(!available.empty());
     for (int i = 0; i < int(available.size()); ++i) {
-        QTest::addRow("%s, two marker bytes alike", available[std::size_t(i)].name) << i << int('=') << int('=');
-        QTest::addRow("%s, two marker bytes", available[std::size_t(i)].name) << i << int('=') << int('<');
-        QTest::addRow("%s, high marker bytes", available[std::size_t(i)].name) << i << 0xE2 << 0x82;
-        QTest::addRow("%s, no marker", available[std::size_t(i)].name) << i << 0 << 0;
+        const char* name = available[std::size_t(i)].name;
+        QTest::addRow("%s, two marker bytes alike", name) << i << 2 << int('=') << int('=');
+        QTest::addRow("%s, two marker bytes", name) << i << 2 << int('=') << int('<');
+        QTest::addRow("%s, high marker bytes", name) << i << 2 << 0xE2 << 0x82;
+        QTest::addRow("%s, one marker byte", name) << i << 1 << int('<') << 0;
+        QTest::addRow("%s, no marker byte", name) << i << 0 << int('=') << int('<');
     }
 }
 
 void TestByteMasks::everyClassifierMatchesThePlainRule()
 {
     QFETCH(int, classifier);
+    QFETCH(int, nMarkerBytes);
     QFETCH(int, c0);
     QFETCH(int, c1);
+    const SMarkerStart marker{nMarkerBytes, static_cast<unsigned char>(c0), static_cast<unsigned char>(c1)};
     const MaskFunction masks = AvailableMasks()[std::size_t(classifier)].function;
     // Each byte value in every position of a word, then random text rich in
     // the bytes that are classified.
@@ -69,13 +73,11 @@ void TestByteMasks::everyClassifierMatchesThePlainRule()
         bytes[i] = random.bounded(2) ? kCommon[random.bounded(int(kCommon.size()))] : char(random.bounded(256));
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     SByteMasks out[kWords];
-    masks(p, kWords, static_cast<unsigned char>(c0), static_cast<unsigned char>(c1), out);
+    masks(p, kWords, marker, out);
     for (int w = 0; w < kWords; ++w) {
-        const SByteMasks expected = PlainMasks(p + 64 * w, static_cast<unsigned char>(c0), static_cast<unsigned char>(c1));
+        const SByteMasks expected = PlainMasks(p + 64 * w, marker);
         QCOMPARE(out[w].nLf, expected.nLf);
-        QCOMPARE(out[w].nCr, expected.nCr);
         QCOMPARE(out[w].nTab, expected.nTab);
-        QCOMPARE(out[w].nHigh, expected.nHigh);
         QCOMPARE(out[w].nCtlOrHigh, expected.nCtlOrHigh);
         QCOMPARE(out[w].nFirst, expected.nFirst);
         QCOMPARE(out[w].nSecond, expected.nSecond);

@@ -81,6 +81,8 @@ private slots:
     void decoding();
     void anyCuttingGivesTheSameLines_data();
     void anyCuttingGivesTheSameLines();
+    void oddBytesAtEveryPlaceInAWord_data();
+    void oddBytesAtEveryPlaceInAWord();
     void readAheadGivesTheSameLines_data();
     void readAheadGivesTheSameLines();
     void markerAndTemplateCutBetweenPasses();
@@ -200,6 +202,42 @@ void TestLogReading::anyCuttingGivesTheSameLines()
     ReadInPieces(store, m_files, strPath, pieces);
     VERIFY_AS_REFERENCE(store, BuildReferenceLog(bytes));
     QCOMPARE(store.LineBufLen(), qint64(QByteArray("2021-03-14 unfinished").size()));
+}
+
+void TestLogReading::oddBytesAtEveryPlaceInAWord_data()
+{
+    QTest::addColumn<QByteArray>("odd");
+    QTest::addColumn<int>("nAfter");      // printable bytes between it and the line end
+    QTest::addColumn<int>("nLineBytes");  // prime to 64: the odd byte moves by one a line
+    QTest::newRow("CR LF") << QByteArray("\r") << 0 << 65;
+    QTest::newRow("CR LF, lines of three words") << QByteArray("\r") << 0 << 191;
+    QTest::newRow("lone CR") << QByteArray("\r") << 3 << 65;
+    QTest::newRow("tab") << QByteArray("\t") << 3 << 65;
+    QTest::newRow("tab, lines of three words") << QByteArray("\t") << 70 << 191;
+    QTest::newRow("DEL") << QByteArray("\x7F") << 3 << 65;
+    QTest::newRow("DEL at the line end") << QByteArray("\x7F") << 0 << 65;
+    QTest::newRow("NUL") << QByteArray(1, '\0') << 3 << 65;
+    QTest::newRow("two-byte character") << QByteArray("\xC3\xA9") << 3 << 65;
+    QTest::newRow("two-byte character at the line end") << QByteArray("\xC3\xA9") << 0 << 65;
+    QTest::newRow("invalid byte, lines of three words") << QByteArray("\xFF") << 100 << 191;
+}
+
+// Each line holds one byte other than printable ASCII, at a place that
+// moves through every byte of a 64-byte word from line to line: how a line
+// is told plain, its length and its end must not hang on where words end.
+void TestLogReading::oddBytesAtEveryPlaceInAWord()
+{
+    QFETCH(QByteArray, odd);
+    QFETCH(int, nAfter);
+    QFETCH(int, nLineBytes);
+    const QByteArray before(nLineBytes - odd.size() - nAfter - 1, 'x');
+    const QByteArray line = before + odd + QByteArray(nAfter, 'y') + '\n';
+    QByteArray bytes = "2021-03-14 10:00:00 first\n";
+    for (int i = 0; i < 130; ++i)
+        bytes += (i % 3 == 0 ? "2021-03-14 10:00:01 " + line.mid(20) : line);
+    CLogStore store(DefaultEntryRule());
+    ReadInPieces(store, m_files, m_files.Path(QStringLiteral("odd.log")), {bytes});
+    VERIFY_AS_REFERENCE(store, BuildReferenceLog(bytes));
 }
 
 void TestLogReading::readAheadGivesTheSameLines_data()

@@ -18,22 +18,30 @@ constexpr quint64 kSwarHighBits = 0x8080808080808080ULL;
 constexpr quint64 kSwarLowBits = 0x7F7F7F7F7F7F7F7FULL;
 
 // One bit per byte of a 64-byte word, bit k for byte k: what the line
-// scanner needs to know of every byte of a file, found in one pass.
+// scanner needs to know of every byte of a file, found in one pass. Few
+// lines hold anything but printable ASCII and tabs: the rest of what a
+// line holds is told by its bytes, when its nCtlOrHigh bits ask.
 struct SByteMasks
 {
     quint64 nLf = 0;
-    quint64 nCr = 0;
     quint64 nTab = 0;
-    quint64 nHigh = 0;       // a byte outside ASCII
     quint64 nCtlOrHigh = 0;  // below 0x20, DEL or outside ASCII
-    quint64 nFirst = 0;      // the byte c0
-    quint64 nSecond = 0;     // the byte c1
+    quint64 nFirst = 0;      // the byte c0, when asked for
+    quint64 nSecond = 0;     // the byte c1, when asked for
+};
+
+// The bytes that all markers start with, whose places are wanted: none,
+// c0, or c0 and c1.
+struct SMarkerStart
+{
+    int nBytes = 0;
+    unsigned char c0 = 0;
+    unsigned char c1 = 0;
 };
 
 // Classifies nWords 64-byte words from p into out, in one call: the
 // constants and the dispatch cost once per batch, not once per word.
-using MaskFunction = void (*)(const unsigned char* p, qint64 nWords, unsigned char c0, unsigned char c1,
-                              SByteMasks* out);
+using MaskFunction = void (*)(const unsigned char* p, qint64 nWords, SMarkerStart marker, SByteMasks* out);
 
 struct SMaskFunction
 {

@@ -32,8 +32,9 @@ SUnitStats ScanUnits(const char16_t* units, qint64 nUnits)
     return stats;
 }
 
-// Every byte of the file goes through here, eight bytes at a time.
-SUnitStats ScanUnits(const unsigned char* units, qint64 nUnits)
+// Eight bytes at a time; out of the loop over the lines, where only lines
+// with bytes other than printable ASCII and tabs ask for it.
+Q_NEVER_INLINE SUnitStats ScanUnits(const unsigned char* units, qint64 nUnits)
 {
     const qint64 nWhole = nUnits & ~qint64(7);
     // The last bytes are padded with spaces, neither control nor high.
@@ -69,20 +70,16 @@ SUnitStats ScanUnits(const unsigned char* units, qint64 nUnits)
 struct SWordMasks
 {
     quint64 nLf = 0;
-    quint64 nHigh = 0;
-    quint64 nCtl = 0;     // a control character of the text: not a line end
     quint64 nTab = 0;
+    quint64 nStray = 0;   // a byte that is neither printable ASCII, a tab nor a line feed
     quint64 nMarker = 0;  // where a marker may start
 };
 
-// The masks of a word. bLfAfter: the byte after it is a LF, so that a CR
-// in its last byte is a line end, not text. nPrefix: how many bytes
-// (c0, c1) all markers start with, -1 without markers.
-Q_ALWAYS_INLINE SWordMasks WordMasks(const SByteMasks& b, bool bLfAfter, int nPrefix)
+// The masks of a word. nPrefix: how many bytes (c0, c1) all markers start
+// with, -1 without markers.
+Q_ALWAYS_INLINE SWordMasks WordMasks(const SByteMasks& b, int nPrefix)
 {
-    // A CR just before a LF ends the line: it is not text.
-    const quint64 nLineEndCr = b.nCr & (b.nLf >> 1 | quint64(bLfAfter) << 63);
-    SWordMasks m{b.nLf, b.nHigh, b.nCtlOrHigh & ~b.nHigh & ~b.nLf & ~nLineEndCr, b.nTab, 0};
+    SWordMasks m{b.nLf, b.nTab, b.nCtlOrHigh & ~b.nLf & ~b.nTab, 0};
     // A superset of the marker starts: the successor of the last byte is unseen.
     if (nPrefix == 0)
         m.nMarker = ~quint64(0);
@@ -395,12 +392,13 @@ qint64 CLineScanner::EmitWholeLines(const unsigned char* units, qint64 nFrom, qi
     constexpr qint64 kBatch = 64;  // words classified at once: 4 KiB, in L1 still
     static const MaskFunction masks = ChooseMasks();
     const int nPrefix = m_markersUtf8.empty() ? -1 : int(m_markerPrefix.size());
-    const auto c0 = static_cast<unsigned char>(nPrefix > 0 ? m_markerPrefix[0] : 0);
-    const auto c1 = static_cast<unsigned char>(nPrefix > 1 ? m_markerPrefix[1] : c0);
+    SMarkerStart markerStart;
+    markerStart.nBytes = std::max(nPrefix, 0);
+    markerStart.c0 = static_cast<unsigned char>(nPrefix > 0 ? m_markerPrefix[0] : 0);
+    markerStart.c1 = static_cast<unsigned char>(nPrefix > 1 ? m_markerPrefix[1] : 0);
     SByteMasks batch[kBatch];
     // What the current line has shown so far, over the words it spans.
-    quint64 nHigh = 0;
-    quint64 nCtl = 0;
+    quint64 nStray = 0;
     quint64 nMarker = 0;
     qint64 nTabs = 0;
     qint64 nStart = nFrom;
@@ -418,29 +416,34 @@ qint64 CLineScanner::EmitWholeLines(const unsigned char* units, qint64 nFrom, qi
     for (qint64 nBase = nFrom; nBase < nUnits;) {
         qint64 nWords = std::min(kBatch, (nUnits - nBase) / kWord);
         if (nWords > 0) {
-            masks(units + nBase, nWords, c0, c1, batch);
+            masks(units + nBase, nWords, markerStart, batch);
         } else {
             // Spaces pad the last word: they are neither line ends nor flagged.
             unsigned char padded[kWord];
             std::memset(padded, ' ', sizeof padded);
             std::memcpy(padded, units + nBase, std::size_t(nUnits - nBase));
-            masks(padded, 1, c0, c1, batch);
+            masks(padded, 1, markerStart, batch);
             nWords = 1;
         }
         for (qint64 w = 0; w < nWords; ++w, nBase += kWord) {
-            // Only a CR in its last byte asks what follows the word.
-            const bool bLfAfter = (batch[w].nCr >> 63) != 0 && nBase + kWord < nUnits && units[nBase + kWord] == '\n';
-            const SWordMasks m = WordMasks(batch[w], bLfAfter, nPrefix);
+            const SWordMasks m = WordMasks(batch[w], nPrefix);
             quint64 nRest = ~quint64(0);  // the bits after the last line feed seen
             for (quint64 nLfs = m.nLf; nLfs != 0; nLfs &= nLfs - 1) {
                 const quint64 nLfBit = nLfs & (~nLfs + 1);
                 const quint64 nLine = nRest & (nLfBit - 1);
                 const qint64 nLf = nBase + std::countr_zero(nLfs);
                 const bool bCrLf = nLf > nStart && units[nLf - 1] == '\r';
-                const SScannedLine line = WholeLine(
-                    units + nStart, nLf - nStart - qint64(bCrLf), nUnits - nStart, ByteOffset(nStart), bCrLf,
-                    (nHigh | (m.nHigh & nLine)) != 0, (nCtl | (m.nCtl & nLine)) != 0,
-                    nTabs + CountBits(m.nTab & nLine), (nMarker | (m.nMarker & nLine)) != 0);
+                const qint64 nText = nLf - nStart - qint64(bCrLf);
+                // The masks tell a line of printable ASCII and tabs; its
+                // bytes tell any other, and a CR LF cut between words.
+                SUnitStats stats{false, false, nTabs + CountBits(m.nTab & nLine)};
+                stats.bCtl = stats.nTabs != 0;
+                const quint64 nLineEnd = (nLfBit >> 1) & (quint64(0) - quint64(bCrLf));
+                if (Q_UNLIKELY((nStray | (m.nStray & nLine & ~nLineEnd)) != 0))
+                    stats = ScanUnits(units + nStart, nText);
+                const SScannedLine line = WholeLine(units + nStart, nText, nUnits - nStart, ByteOffset(nStart), bCrLf,
+                                                    stats.bHigh, stats.bCtl, stats.nTabs,
+                                                    (nMarker | (m.nMarker & nLine)) != 0);
                 if constexpr (!bCutting) {
                     Hand(line);
                 } else if (Q_LIKELY(line.nBytes <= SLineCuts::kMaxBytes)) {
@@ -455,11 +458,10 @@ qint64 CLineScanner::EmitWholeLines(const unsigned char* units, qint64 nFrom, qi
                 }
                 nStart = nLf + 1;
                 nRest = ~(nLfBit | (nLfBit - 1));
-                nHigh = nCtl = nMarker = 0;
+                nStray = nMarker = 0;
                 nTabs = 0;
             }
-            nHigh |= m.nHigh & nRest;
-            nCtl |= m.nCtl & nRest;
+            nStray |= m.nStray & nRest;
             nMarker |= m.nMarker & nRest;
             nTabs += CountBits(m.nTab & nRest);
         }
