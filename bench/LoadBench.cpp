@@ -87,6 +87,15 @@ double Seconds(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) * 1e-9;
 }
 
+// Processor time of all threads of this process so far, user and system.
+double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double Least(const std::vector<double>& times)
 {
     return *std::min_element(times.begin(), times.end());
@@ -134,6 +143,7 @@ int main(int argc, char* argv[])
     // on the machine falls on both and passes.
     std::vector<double> floors;
     std::vector<double> stores;
+    std::vector<double> storeProcessor;  // for each store time, how long its threads ran
     qint64 nLineFeeds = 0;
     std::unique_ptr<CLogStore> pStore;
     for (int nRound = 0; nRound < kRounds; ++nRound) {
@@ -147,6 +157,7 @@ int main(int argc, char* argv[])
             DropFromCache(strPath);
         pStore.reset();
         pStore = std::make_unique<CLogStore>(DefaultEntryRule());
+        const double dProcessorBefore = ProcessorSeconds();
         timer.restart();
         if (!pStore->OpenFile(strPath)) {
             std::fprintf(stderr, "%s: the store cannot open %s\n", argv[0], qPrintable(strPath));
@@ -154,6 +165,7 @@ int main(int argc, char* argv[])
         }
         pStore->ReadWhole();
         stores.push_back(Seconds(timer));
+        storeProcessor.push_back(ProcessorSeconds() - dProcessorBefore);
         if (bCold)
             DropFromCache(strPath);
     }
@@ -167,6 +179,10 @@ int main(int argc, char* argv[])
     const std::size_t nIndexBytes = store.Lines().MemoryBytes();
     const qint64 nPeakBytes = PeakMemoryBytes();
     std::printf("store time: %.3f s least of %d, %.3f median\n", dStore, kRounds, Median(stores));
+    // How much of the store's time its two threads ran: 2.0 would be both
+    // busy throughout.
+    const double dStoreProcessor = storeProcessor[std::size_t(std::min_element(stores.begin(), stores.end()) - stores.begin())];
+    std::printf("store processor time: %.3f s, %.2f per second of its time\n", dStoreProcessor, dStoreProcessor / dStore);
     std::printf("store lines: %d\n", nLines);
     if (nLines != nLineFeeds)
         std::printf("MISMATCH: the store has %d lines, the file %lld line feeds\n", nLines, nLineFeeds);
