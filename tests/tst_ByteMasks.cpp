@@ -17,7 +17,8 @@ private slots:
 
 namespace {
 
-// The marker bytes are looked for only when asked for: else their masks stay empty.
+// The marker bytes are looked for only when asked for: else their mask
+// stays empty. A pair may end in the byte after the word.
 SByteMasks PlainMasks(const unsigned char* p, SMarkerStart marker)
 {
     SByteMasks m;
@@ -27,8 +28,8 @@ SByteMasks PlainMasks(const unsigned char* p, SMarkerStart marker)
         m.nLf |= c == '\n' ? nBit : 0;
         m.nTab |= c == '\t' ? nBit : 0;
         m.nCtlOrHigh |= c < 0x20 || c == 0x7F || c >= 0x80 ? nBit : 0;
-        m.nFirst |= marker.nBytes >= 1 && c == marker.c0 ? nBit : 0;
-        m.nSecond |= marker.nBytes >= 2 && c == marker.c1 ? nBit : 0;
+        const bool bStarts = marker.nBytes >= 1 && c == marker.c0 && (marker.nBytes == 1 || p[k + 1] == marker.c1);
+        m.nMarker |= bStarts ? nBit : 0;
     }
     return m;
 }
@@ -62,15 +63,19 @@ void TestByteMasks::everyClassifierMatchesThePlainRule()
     const SMarkerStart marker{nMarkerBytes, static_cast<unsigned char>(c0), static_cast<unsigned char>(c1)};
     const MaskFunction masks = AvailableMasks()[std::size_t(classifier)].function;
     // Each byte value in every position of a word, then random text rich in
-    // the bytes that are classified.
+    // the bytes that are classified, with marker pairs across word ends.
     constexpr int kWords = 64;
-    QByteArray bytes(kWords * 64, Qt::Uninitialized);
+    QByteArray bytes(kWords * 64 + 1, Qt::Uninitialized);
     for (int i = 0; i < 4 * 64; ++i)
         bytes[i] = char(i % 256 + i / 256);
     QRandomGenerator random(11);
     const QByteArray kCommon("\n\r\t =<\x7F\x80\xE2\x82\x1F\x20\x00", 14);
     for (int i = 4 * 64; i < bytes.size(); ++i)
         bytes[i] = random.bounded(2) ? kCommon[random.bounded(int(kCommon.size()))] : char(random.bounded(256));
+    for (int w = 8; w < kWords; w += 8) {
+        bytes[64 * w - 1] = char(c0);
+        bytes[64 * w] = char(c1);
+    }
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     SByteMasks out[kWords];
     masks(p, kWords, marker, out);
@@ -79,8 +84,7 @@ void TestByteMasks::everyClassifierMatchesThePlainRule()
         QCOMPARE(out[w].nLf, expected.nLf);
         QCOMPARE(out[w].nTab, expected.nTab);
         QCOMPARE(out[w].nCtlOrHigh, expected.nCtlOrHigh);
-        QCOMPARE(out[w].nFirst, expected.nFirst);
-        QCOMPARE(out[w].nSecond, expected.nSecond);
+        QCOMPARE(out[w].nMarker, expected.nMarker);
     }
 }
 

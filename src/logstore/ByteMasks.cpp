@@ -52,10 +52,15 @@ void ScalarMasks(const unsigned char* p, qint64 nWords, SMarkerStart marker, SBy
             m.nTab |= bits(ZeroBytes(n ^ ('\t' * kSwarOnes)));
             // Below 0x20: the low seven bits do not reach 0x80 with 0x60 added.
             m.nCtlOrHigh |= bits(~((n & kSwarLowBits) + 0x60 * kSwarOnes) | n | ZeroBytes(n ^ (0x7F * kSwarOnes)));
-            if constexpr (nMarkerBytes >= 1)
-                m.nFirst |= bits(ZeroBytes(n ^ (marker.c0 * kSwarOnes)));
-            if constexpr (nMarkerBytes >= 2)
-                m.nSecond |= bits(ZeroBytes(n ^ (marker.c1 * kSwarOnes)));
+            if constexpr (nMarkerBytes >= 1) {
+                quint64 nStarts = ZeroBytes(n ^ (marker.c0 * kSwarOnes));
+                if constexpr (nMarkerBytes >= 2) {
+                    quint64 nNext;
+                    std::memcpy(&nNext, p + k + 1, sizeof nNext);
+                    nStarts &= ZeroBytes(nNext ^ (marker.c1 * kSwarOnes));
+                }
+                m.nMarker |= bits(nStarts);
+            }
         }
         out[w] = m;
     }
@@ -75,10 +80,14 @@ void Sse2Masks(const unsigned char* p, qint64 nWords, SMarkerStart marker, SByte
             m.nTab |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
             // Signed, one up: DEL and the bytes from 0x80 wrap below 0x21.
             m.nCtlOrHigh |= bits(_mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(0x21)));
-            if constexpr (nMarkerBytes >= 1)
-                m.nFirst |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(marker.c0))));
-            if constexpr (nMarkerBytes >= 2)
-                m.nSecond |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(marker.c1))));
+            if constexpr (nMarkerBytes >= 1) {
+                __m128i nStarts = _mm_cmpeq_epi8(v, _mm_set1_epi8(char(marker.c0)));
+                if constexpr (nMarkerBytes >= 2) {
+                    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 1));
+                    nStarts = _mm_and_si128(nStarts, _mm_cmpeq_epi8(next, _mm_set1_epi8(char(marker.c1))));
+                }
+                m.nMarker |= bits(nStarts);
+            }
         }
         out[w] = m;
     }
@@ -103,10 +112,14 @@ void Avx2Masks(const unsigned char* p, qint64 nWords, SMarkerStart marker, SByte
             m.nTab |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t')), k);
             // Signed, one up: DEL and the bytes from 0x80 wrap below 0x21.
             m.nCtlOrHigh |= Bits(_mm256_cmpgt_epi8(_mm256_set1_epi8(0x21), _mm256_add_epi8(v, _mm256_set1_epi8(1))), k);
-            if constexpr (nMarkerBytes >= 1)
-                m.nFirst |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(char(marker.c0))), k);
-            if constexpr (nMarkerBytes >= 2)
-                m.nSecond |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(char(marker.c1))), k);
+            if constexpr (nMarkerBytes >= 1) {
+                __m256i nStarts = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(char(marker.c0)));
+                if constexpr (nMarkerBytes >= 2) {
+                    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k + 1));
+                    nStarts = _mm256_and_si256(nStarts, _mm256_cmpeq_epi8(next, _mm256_set1_epi8(char(marker.c1))));
+                }
+                m.nMarker |= Bits(nStarts, k);
+            }
         }
         out[w] = m;
     }
@@ -125,9 +138,9 @@ void Avx512Masks(const unsigned char* p, qint64 nWords, SMarkerStart marker, SBy
         // Signed, one up: DEL and the bytes from 0x80 wrap below 0x21.
         m.nCtlOrHigh = _mm512_cmplt_epi8_mask(_mm512_add_epi8(v, _mm512_set1_epi8(1)), _mm512_set1_epi8(0x21));
         if constexpr (nMarkerBytes >= 1)
-            m.nFirst = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(char(marker.c0)));
+            m.nMarker = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(char(marker.c0)));
         if constexpr (nMarkerBytes >= 2)
-            m.nSecond = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(char(marker.c1)));
+            m.nMarker &= _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + 1), _mm512_set1_epi8(char(marker.c1)));
         out[w] = m;
     }
 }

@@ -26,12 +26,12 @@ struct SByteMasks
     quint64 nLf = 0;
     quint64 nTab = 0;
     quint64 nCtlOrHigh = 0;  // below 0x20, DEL or outside ASCII
-    quint64 nFirst = 0;      // the byte c0, when asked for
-    quint64 nSecond = 0;     // the byte c1, when asked for
+    quint64 nMarker = 0;     // c0, or c0 then c1, as asked for: where a marker may start
 };
 
 // The bytes that all markers start with, whose places are wanted: none,
-// c0, or c0 and c1.
+// c0, or c0 followed by c1; for the last, the byte after the last word is
+// read too.
 struct SMarkerStart
 {
     int nBytes = 0;

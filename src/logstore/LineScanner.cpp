@@ -75,19 +75,11 @@ struct SWordMasks
     quint64 nMarker = 0;  // where a marker may start
 };
 
-// The masks of a word. nPrefix: how many bytes (c0, c1) all markers start
-// with, -1 without markers.
+// The masks of a word. nPrefix: how many bytes all markers start with, -1
+// without markers: with none in common, a marker may start anywhere.
 Q_ALWAYS_INLINE SWordMasks WordMasks(const SByteMasks& b, int nPrefix)
 {
-    SWordMasks m{b.nLf, b.nTab, b.nCtlOrHigh & ~b.nLf & ~b.nTab, 0};
-    // A superset of the marker starts: the successor of the last byte is unseen.
-    if (nPrefix == 0)
-        m.nMarker = ~quint64(0);
-    else if (nPrefix == 1)
-        m.nMarker = b.nFirst;
-    else if (nPrefix == 2)
-        m.nMarker = b.nFirst & (b.nSecond >> 1 | quint64(1) << 63);
-    return m;
+    return {b.nLf, b.nTab, b.nCtlOrHigh & ~b.nLf & ~b.nTab, nPrefix == 0 ? ~quint64(0) : b.nMarker};
 }
 
 // Out of the loop over the lines, as the rare cases are.
@@ -414,12 +406,13 @@ qint64 CLineScanner::EmitWholeLines(const unsigned char* units, qint64 nFrom, qi
     if constexpr (bCutting)
         m_cuts.Clear(ByteOffset(nFrom));
     for (qint64 nBase = nFrom; nBase < nUnits;) {
-        qint64 nWords = std::min(kBatch, (nUnits - nBase) / kWord);
+        // The byte after a word is read with it, for markers.
+        qint64 nWords = std::min(kBatch, (nUnits - nBase - 1) / kWord);
         if (nWords > 0) {
             masks(units + nBase, nWords, markerStart, batch);
         } else {
             // Spaces pad the last word: they are neither line ends nor flagged.
-            unsigned char padded[kWord];
+            unsigned char padded[kWord + 1];
             std::memset(padded, ' ', sizeof padded);
             std::memcpy(padded, units + nBase, std::size_t(nUnits - nBase));
             masks(padded, 1, markerStart, batch);
