@@ -425,15 +425,19 @@ qint64 CLineScanner::EmitWholeLines(const unsigned char* units, qint64 nFrom, qi
                 const quint64 nLfBit = nLfs & (~nLfs + 1);
                 const quint64 nLine = nRest & (nLfBit - 1);
                 const qint64 nLf = nBase + std::countr_zero(nLfs);
-                const bool bCrLf = nLf > nStart && units[nLf - 1] == '\r';
-                const qint64 nText = nLf - nStart - qint64(bCrLf);
                 // The masks tell a line of printable ASCII and tabs; its
-                // bytes tell any other, and a CR LF cut between words.
+                // bytes tell any other, a CR LF and one cut between words.
+                const quint64 nLineStray = nStray | (m.nStray & nLine);
+                bool bCrLf = false;
                 SUnitStats stats{false, false, nTabs + CountBits(m.nTab & nLine)};
                 stats.bCtl = stats.nTabs != 0;
-                const quint64 nLineEnd = (nLfBit >> 1) & (quint64(0) - quint64(bCrLf));
-                if (Q_UNLIKELY((nStray | (m.nStray & nLine & ~nLineEnd)) != 0))
-                    stats = ScanUnits(units + nStart, nText);
+                if (Q_UNLIKELY(nLineStray != 0)) {
+                    bCrLf = nLf > nStart && units[nLf - 1] == '\r';
+                    const quint64 nLineEnd = (nLfBit >> 1) & (quint64(0) - quint64(bCrLf));
+                    if ((nLineStray & ~nLineEnd) != 0)
+                        stats = ScanUnits(units + nStart, nLf - nStart - qint64(bCrLf));
+                }
+                const qint64 nText = nLf - nStart - qint64(bCrLf);
                 const SScannedLine line = WholeLine(units + nStart, nText, nUnits - nStart, ByteOffset(nStart), bCrLf,
                                                     stats.bHigh, stats.bCtl, stats.nTabs,
                                                     (nMarker | (m.nMarker & nLine)) != 0);
