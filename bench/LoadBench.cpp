@@ -181,8 +181,10 @@ int main(int argc, char* argv[])
     std::printf("store time: %.3f s least of %d, %.3f median\n", dStore, kRounds, Median(stores));
     // How much of the store's time its two threads ran: 2.0 would be both
     // busy throughout.
-    const double dStoreProcessor = storeProcessor[std::size_t(std::min_element(stores.begin(), stores.end()) - stores.begin())];
-    std::printf("store processor time: %.3f s, %.2f per second of its time\n", dStoreProcessor, dStoreProcessor / dStore);
+    const auto nLeast = std::size_t(std::min_element(stores.begin(), stores.end()) - stores.begin());
+    const double dStoreProcessor = storeProcessor[nLeast];
+    std::printf("store processor time: %.3f s, %.2f per second of its time\n", dStoreProcessor,
+                dStoreProcessor / dStore);
     std::printf("store lines: %d\n", nLines);
     if (nLines != nLineFeeds)
         std::printf("MISMATCH: the store has %d lines, the file %lld line feeds\n", nLines, nLineFeeds);

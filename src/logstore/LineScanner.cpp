@@ -411,7 +411,7 @@ qint64 CLineScanner::EmitWholeLines(const unsigned char* units, qint64 nFrom, qi
         if (nWords > 0) {
             masks(units + nBase, nWords, markerStart, batch);
         } else {
-            // Spaces pad the last word: they are neither line ends nor flagged.
+            // Spaces pad the last word: neither line ends nor odd bytes.
             unsigned char padded[kWord + 1];
             std::memset(padded, ' ', sizeof padded);
             std::memcpy(padded, units + nBase, std::size_t(nUnits - nBase));
