@@ -7,6 +7,11 @@
 
 CDesktopSession::~CDesktopSession()
 {
+    StopServer();
+}
+
+void CDesktopSession::StopServer()
+{
     if (m_server.state() != QProcess::NotRunning) {
         m_server.terminate();
         m_server.waitForFinished(3000);
@@ -15,7 +20,21 @@ CDesktopSession::~CDesktopSession()
 
 // Xvfb chooses a free display itself and says which once it accepts
 // connections: no race with another server starting or shutting down.
+// Once a display it named still refused the program, so a server must
+// also answer a client before it is used, or it is replaced.
 bool CDesktopSession::Start()
+{
+    for (int nTry = 0; nTry < kServerTries; ++nTry) {
+        if (StartServer() && QTest::qWaitFor([this] { return m_server.state() == QProcess::NotRunning || Answers(); },
+                                             kAnswerTimeoutMs)
+            && m_server.state() != QProcess::NotRunning)
+            return true;
+        StopServer();
+    }
+    return false;
+}
+
+bool CDesktopSession::StartServer()
 {
     m_server.setStandardErrorFile(QProcess::nullDevice());
     m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
@@ -31,6 +50,11 @@ bool CDesktopSession::Start()
         return false;
     m_strDisplay = QStringLiteral(":%1").arg(nDisplay);
     return true;
+}
+
+bool CDesktopSession::Answers() const
+{
+    return !Xdo({QStringLiteral("getdisplaygeometry")}).isEmpty();
 }
 
 QString CDesktopSession::Run(const QString& strProgram, const QStringList& args) const

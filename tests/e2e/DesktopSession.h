@@ -15,7 +15,8 @@ class CDesktopSession
 public:
     ~CDesktopSession();
 
-    // Starts Xvfb on a free display; false when it cannot.
+    // Starts Xvfb on a free display and waits until it answers a client;
+    // false when it cannot.
     bool Start();
     QString Display() const { return m_strDisplay; }
 
@@ -50,6 +51,13 @@ public:
 
 private:
     static constexpr int kPointerTimeoutMs = 10000;
+    static constexpr int kServerTries = 3;
+    static constexpr int kAnswerTimeoutMs = 10000;
+    // Starts Xvfb and reads the display it chose; false when it names none.
+    bool StartServer();
+    void StopServer();
+    // Whether a client gets an answer from the display.
+    bool Answers() const;
     void MovePointer(const QPoint& ptScreen) const;
 
     QString m_strDisplay;

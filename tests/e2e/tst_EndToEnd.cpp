@@ -93,8 +93,21 @@ void TestEndToEnd::initTestCase()
     m_app.setStandardErrorFile(m_strShotDir + QStringLiteral("/tarnwell-stderr.txt"));
     m_app.start(QStringLiteral(TARNWELL_BINARY), {m_strLog});
     QVERIFY(m_app.waitForStarted());
-    m_nWindow = m_session.WaitForWindow(QStringLiteral("^Tarnwell - "), 3 * kPatienceMs);
-    QVERIFY2(m_nWindow != 0, "the main window did not show");
+    // A program that ended shows no window later.
+    static_cast<void>(QTest::qWaitFor(
+        [this] {
+            m_nWindow = m_session.WaitForWindow(QStringLiteral("^Tarnwell - "), 0);
+            return m_nWindow != 0 || m_app.state() == QProcess::NotRunning;
+        },
+        3 * kPatienceMs));
+    if (m_nWindow == 0) {
+        QFile errors(m_strShotDir + QStringLiteral("/tarnwell-stderr.txt"));
+        const QString strErrors = errors.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(errors.readAll()) : QString();
+        const QString strFate = m_app.state() == QProcess::NotRunning ? QStringLiteral("the program ended")
+                                                                      : QStringLiteral("the program still runs");
+        QFAIL(qPrintable(QStringLiteral("the main window did not show on %1; %2; it wrote:\n%3")
+                             .arg(m_session.Display(), strFate, strErrors)));
+    }
     // The template's 553 x 223 units give the window's size: the base
     // units follow, and with them where each control is. The window may
     // still be placed once it shows: its geometry holds once the log's
