@@ -101,6 +101,7 @@ class TestViewSources : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void streamShownAsItComes_data();
     void streamShownAsItComes();
     void gzipShownAsTheFinishedFile();
@@ -111,6 +112,13 @@ private slots:
 private:
     CTestFiles m_files;
 };
+
+// The writer stands for another program, which a pipe closed early ends;
+// here it is a thread of the test, which a write into that pipe must not end.
+void TestViewSources::initTestCase()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
 void TestViewSources::streamShownAsItComes_data()
 {
@@ -223,7 +231,9 @@ void TestViewSources::brokenArchiveShowsWhatItHeld()
 // be) says so with the system's reason; what it held stays shown.
 void TestViewSources::fullSpoolIsSaid()
 {
-    const QByteArray input = ManyEntries(0, 60000);
+    // More than the spool, the pipe and a read hold: the writer is still
+    // writing when the program stops reading.
+    const QByteArray input = ManyEntries(0, 150000);
     const QString strFifo = m_files.Path(QStringLiteral("full-fifo"));
     QFile::remove(strFifo);
     QCOMPARE(::mkfifo(QFile::encodeName(strFifo).constData(), 0600), 0);

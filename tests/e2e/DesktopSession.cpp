@@ -24,10 +24,9 @@ void CDesktopSession::StopServer()
 // also answer a client before it is used, or it is replaced.
 bool CDesktopSession::Start()
 {
+    const auto ended = [this] { return m_server.state() == QProcess::NotRunning; };
     for (int nTry = 0; nTry < kServerTries; ++nTry) {
-        if (StartServer() && QTest::qWaitFor([this] { return m_server.state() == QProcess::NotRunning || Answers(); },
-                                             kAnswerTimeoutMs)
-            && m_server.state() != QProcess::NotRunning)
+        if (StartServer() && QTest::qWaitFor([&] { return ended() || Answers(); }, kAnswerTimeoutMs) && !ended())
             return true;
         StopServer();
     }

@@ -90,7 +90,8 @@ void TestEndToEnd::initTestCase()
     // Where a person looks when the window does not show; a pipe nobody
     // reads could also fill up and stop the program.
     m_app.setStandardOutputFile(QProcess::nullDevice());
-    m_app.setStandardErrorFile(m_strShotDir + QStringLiteral("/tarnwell-stderr.txt"));
+    const QString strErrorsPath = m_strShotDir + QStringLiteral("/tarnwell-stderr.txt");
+    m_app.setStandardErrorFile(strErrorsPath);
     m_app.start(QStringLiteral(TARNWELL_BINARY), {m_strLog});
     QVERIFY(m_app.waitForStarted());
     // A program that ended shows no window later.
@@ -101,7 +102,7 @@ void TestEndToEnd::initTestCase()
         },
         3 * kPatienceMs));
     if (m_nWindow == 0) {
-        QFile errors(m_strShotDir + QStringLiteral("/tarnwell-stderr.txt"));
+        QFile errors(strErrorsPath);
         const QString strErrors = errors.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(errors.readAll()) : QString();
         const QString strFate = m_app.state() == QProcess::NotRunning ? QStringLiteral("the program ended")
                                                                       : QStringLiteral("the program still runs");
