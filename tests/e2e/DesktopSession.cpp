@@ -7,10 +7,10 @@
 
 CDesktopSession::~CDesktopSession()
 {
-    StopServer();
+    Stop();
 }
 
-void CDesktopSession::StopServer()
+void CDesktopSession::Stop()
 {
     if (m_server.state() != QProcess::NotRunning) {
         m_server.terminate();
@@ -28,7 +28,7 @@ bool CDesktopSession::Start()
     for (int nTry = 0; nTry < kServerTries; ++nTry) {
         if (StartServer() && QTest::qWaitFor([&] { return ended() || Answers(); }, kAnswerTimeoutMs) && !ended())
             return true;
-        StopServer();
+        Stop();
     }
     return false;
 }
@@ -36,9 +36,11 @@ bool CDesktopSession::Start()
 bool CDesktopSession::StartServer()
 {
     m_server.setStandardErrorFile(QProcess::nullDevice());
+    // Without -noreset the server starts over whenever its last client
+    // leaves, as each xdotool call does before the program comes.
     m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                             QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
+                                            QStringLiteral("tcp"), QStringLiteral("-noreset")});
     QElapsedTimer clock;
     clock.start();
     while (!m_server.canReadLine() && clock.elapsed() < 20000 && m_server.state() != QProcess::NotRunning)

@@ -18,6 +18,8 @@ public:
     // Starts Xvfb on a free display and waits until it answers a client;
     // false when it cannot.
     bool Start();
+    // Ends the X server, if it runs; Start may follow.
+    void Stop();
     QString Display() const { return m_strDisplay; }
 
     // Runs a command against the display and returns its standard output.
@@ -55,7 +57,6 @@ private:
     static constexpr int kAnswerTimeoutMs = 10000;
     // Starts Xvfb and reads the display it chose; false when it names none.
     bool StartServer();
-    void StopServer();
     // Whether a client gets an answer from the display.
     bool Answers() const;
     void MovePointer(const QPoint& ptScreen) const;

@@ -24,6 +24,7 @@ constexpr QRgb kWhite = qRgb(255, 255, 255);
 // How long the program may take to show what an action did: generous, for
 // a loaded machine.
 constexpr int kPatienceMs = 20000;
+constexpr int kStartTries = 3;
 
 QByteArray Entry(int n, const QByteArray& strText)
 {
@@ -57,6 +58,9 @@ private:
     QRect ViewRect() const;
     // Screen y of the middle of each drawn row, from the line numbers.
     QList<int> RowCenters(const QImage& shot) const;
+    // Starts a new X server and the program in it: its main window, or 0
+    // and why not.
+    qulonglong StartProgram(QString* pstrWhy);
     QImage Shot(const QString& strStep);
     // Takes screenshots until one shows what is awaited, or the patience
     // runs out; the last screenshot.
@@ -77,38 +81,20 @@ private:
 
 void TestEndToEnd::initTestCase()
 {
-    QVERIFY2(m_session.Start(), "Xvfb could not be started");
     m_strShotDir = QStringLiteral(TARNWELL_E2E_SHOTS);
     QDir().mkpath(m_strShotDir);
     m_strLog = m_files.Write(QStringLiteral("live.log"),
                              Entry(0, "start of the log") + Entry(1, "a line with the needle") + Entry(2, "third"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_session.Display());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_files.Path(QStringLiteral("config")));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    m_app.setProcessEnvironment(env);
-    // Where a person looks when the window does not show; a pipe nobody
-    // reads could also fill up and stop the program.
-    m_app.setStandardOutputFile(QProcess::nullDevice());
-    const QString strErrorsPath = m_strShotDir + QStringLiteral("/tarnwell-stderr.txt");
-    m_app.setStandardErrorFile(strErrorsPath);
-    m_app.start(QStringLiteral(TARNWELL_BINARY), {m_strLog});
-    QVERIFY(m_app.waitForStarted());
-    // A program that ended shows no window later.
-    static_cast<void>(QTest::qWaitFor(
-        [this] {
-            m_nWindow = m_session.WaitForWindow(QStringLiteral("^Tarnwell - "), 0);
-            return m_nWindow != 0 || m_app.state() == QProcess::NotRunning;
-        },
-        3 * kPatienceMs));
-    if (m_nWindow == 0) {
-        QFile errors(strErrorsPath);
-        const QString strErrors = errors.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(errors.readAll()) : QString();
-        const QString strFate = m_app.state() == QProcess::NotRunning ? QStringLiteral("the program ended")
-                                                                      : QStringLiteral("the program still runs");
-        QFAIL(qPrintable(QStringLiteral("the main window did not show on %1; %2; it wrote:\n%3")
-                             .arg(m_session.Display(), strFate, strErrors)));
+    // Rarely, and only in whole CI runs, a server that named its display
+    // and answered xdotool still refused the program: a new server and
+    // program get another try before that fails the suite.
+    QString strWhy;
+    for (int nTry = 0; nTry < kStartTries && m_nWindow == 0; ++nTry) {
+        m_nWindow = StartProgram(&strWhy);
+        if (m_nWindow == 0)
+            qWarning("%s", qPrintable(strWhy));
     }
+    QVERIFY2(m_nWindow != 0, qPrintable(strWhy));
     // The template's 553 x 223 units give the window's size: the base
     // units follow, and with them where each control is. The window may
     // still be placed once it shows: its geometry holds once the log's
@@ -123,6 +109,51 @@ void TestEndToEnd::initTestCase()
     QVERIFY2(bPlaced, "the log's lines were not drawn where the window's geometry puts the view");
     QCOMPARE(m_units.ToPixels(DialogTemplate::MainSize()), m_rcWindow.size());
     cleanup();  // its screenshots too stay only on failure
+}
+
+qulonglong TestEndToEnd::StartProgram(QString* pstrWhy)
+{
+    if (m_app.state() != QProcess::NotRunning) {
+        m_app.kill();
+        m_app.waitForFinished(5000);
+    }
+    m_session.Stop();
+    if (!m_session.Start()) {
+        *pstrWhy = QStringLiteral("Xvfb could not be started");
+        return 0;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_session.Display());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_files.Path(QStringLiteral("config")));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    m_app.setProcessEnvironment(env);
+    // Where a person looks when the window does not show; a pipe nobody
+    // reads could also fill up and stop the program.
+    m_app.setStandardOutputFile(QProcess::nullDevice());
+    const QString strErrorsPath = m_strShotDir + QStringLiteral("/tarnwell-stderr.txt");
+    m_app.setStandardErrorFile(strErrorsPath);
+    m_app.start(QStringLiteral(TARNWELL_BINARY), {m_strLog});
+    if (!m_app.waitForStarted()) {
+        *pstrWhy = QStringLiteral("the program did not start: ") + m_app.errorString();
+        return 0;
+    }
+    // A program that ended shows no window later.
+    qulonglong nWindow = 0;
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            nWindow = m_session.WaitForWindow(QStringLiteral("^Tarnwell - "), 0);
+            return nWindow != 0 || m_app.state() == QProcess::NotRunning;
+        },
+        3 * kPatienceMs));
+    if (nWindow == 0) {
+        QFile errors(strErrorsPath);
+        const QString strErrors = errors.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(errors.readAll()) : QString();
+        const QString strFate = m_app.state() == QProcess::NotRunning ? QStringLiteral("the program ended")
+                                                                      : QStringLiteral("the program still runs");
+        *pstrWhy = QStringLiteral("the main window did not show on %1; %2; it wrote:\n%3")
+                       .arg(m_session.Display(), strFate, strErrors);
+    }
+    return nWindow;
 }
 
 void TestEndToEnd::cleanupTestCase()
