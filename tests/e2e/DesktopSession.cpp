@@ -20,8 +20,8 @@ void CDesktopSession::Stop()
 
 // Xvfb chooses a free display itself and says which once it accepts
 // connections: no race with another server starting or shutting down.
-// Once a display it named still refused the program, so a server must
-// also answer a client before it is used, or it is replaced.
+// A server that ended, or that does not answer a client, is replaced
+// before anything runs on it.
 bool CDesktopSession::Start()
 {
     const auto ended = [this] { return m_server.state() == QProcess::NotRunning; };
