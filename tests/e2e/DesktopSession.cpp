@@ -20,16 +20,13 @@ void CDesktopSession::Stop()
 
 // Xvfb chooses a free display itself and says which once it accepts
 // connections: no race with another server starting or shutting down.
-// A server that ended, or that does not answer a client, is replaced
-// before anything runs on it.
+// A server that ended, or that does not answer a client, is stopped.
 bool CDesktopSession::Start()
 {
     const auto ended = [this] { return m_server.state() == QProcess::NotRunning; };
-    for (int nTry = 0; nTry < kServerTries; ++nTry) {
-        if (StartServer() && QTest::qWaitFor([&] { return ended() || Answers(); }, kAnswerTimeoutMs) && !ended())
-            return true;
-        Stop();
-    }
+    if (StartServer() && QTest::qWaitFor([&] { return ended() || Answers(); }, kAnswerTimeoutMs) && !ended())
+        return true;
+    Stop();
     return false;
 }
 

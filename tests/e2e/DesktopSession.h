@@ -16,7 +16,7 @@ public:
     ~CDesktopSession();
 
     // Starts Xvfb on a free display and waits until it answers a client;
-    // false when it cannot.
+    // false, with no server left, when it does not.
     bool Start();
     // Ends the X server, if it runs; Start may follow.
     void Stop();
@@ -53,7 +53,6 @@ public:
 
 private:
     static constexpr int kPointerTimeoutMs = 10000;
-    static constexpr int kServerTries = 3;
     static constexpr int kAnswerTimeoutMs = 10000;
     // Starts Xvfb and reads the display it chose; false when it names none.
     bool StartServer();

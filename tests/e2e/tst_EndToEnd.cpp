@@ -87,7 +87,8 @@ void TestEndToEnd::initTestCase()
                              Entry(0, "start of the log") + Entry(1, "a line with the needle") + Entry(2, "third"));
     // Rarely, and only in whole CI runs, a server that named its display
     // and answered xdotool still refused the program: a new server and
-    // program get another try before that fails the suite.
+    // program get another try, as does a server that did not answer, before
+    // that fails the suite.
     QString strWhy;
     for (int nTry = 0; nTry < kStartTries && m_nWindow == 0; ++nTry) {
         m_nWindow = StartProgram(&strWhy);
