@@ -8,14 +8,19 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 // tarnwell_bench_scan [PATH] [SIZE_MB]: times the line scanner alone, on one
 // thread, over the first SIZE_MB MiB (256 by default) of the load
 // benchmark's log held in memory, against counting its line feeds with
 // memchr: the share of a load's work that is cutting lines, without the
-// reads and the threads that make a load's figures vary.
+// reads and the threads that make a load's figures vary. Then both again
+// on two threads at once, each over the same bytes: how much the
+// machine's processors slow each other when a load's two threads keep
+// busy, which the one-thread floor never pays.
 
 namespace {
 
@@ -35,6 +40,52 @@ double LeastSeconds(const Work& work)
     return nLeast;
 }
 
+// The least over the rounds of the time two threads take to do work at once.
+template <typename Work>
+double LeastSecondsTwoAtOnce(const Work& work)
+{
+    return LeastSeconds([&work] {
+        std::thread other(work);
+        work();
+        other.join();
+    });
+}
+
+qint64 CountLineFeeds(const QByteArray& bytes)
+{
+    qint64 nLineFeeds = 0;
+    for (const char* p = bytes.constData(), *end = p + bytes.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)))); ++p)
+        ++nLineFeeds;
+    return nLineFeeds;
+}
+
+struct SScanCount
+{
+    qint64 nLines = 0;
+    qint64 nEntries = 0;
+};
+
+// Cuts the bytes into lines with a scanner of its own, fed as the store's is.
+SScanCount CutLines(const QByteArray& bytes, const SEntryRule& rule)
+{
+    CLineScanner scanner;
+    scanner.SetPatterns(rule.strEntryTemplate, {rule.strSessionOpen, rule.strSessionClose});
+    SScanCount count;
+    scanner.SetLineHandler([&count](const SScannedLine& line) {
+        ++count.nLines;
+        count.nEntries += line.bStartsEntry;
+    });
+    scanner.SetCutsHandler([&count](const SLineCuts& cuts) {
+        count.nLines += qint64(cuts.cuts.size());
+        for (const SLineCuts::SCut& cut : cuts.cuts)
+            count.nEntries += cut.bStartsEntry;
+    });
+    for (qint64 nDone = 0; nDone < bytes.size(); nDone += kFeed)
+        scanner.Feed(bytes.constData() + nDone, std::min(kFeed, bytes.size() - nDone));
+    return count;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,37 +103,20 @@ int main(int argc, char** argv)
     std::printf("log: %s, first %.1f MiB\n", qPrintable(strPath), double(bytes.size()) / (1 << 20));
 
     qint64 nLineFeeds = 0;
-    const double nFloor = LeastSeconds([&] {
-        nLineFeeds = 0;
-        for (const char* p = bytes.constData(), *end = p + bytes.size();
-             (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)))); ++p)
-            ++nLineFeeds;
-    });
-
+    const double nFloor = LeastSeconds([&] { nLineFeeds = CountLineFeeds(bytes); });
     const SEntryRule rule = DefaultEntryRule();
-    CLineScanner scanner;
-    scanner.SetPatterns(rule.strEntryTemplate, {rule.strSessionOpen, rule.strSessionClose});
-    qint64 nLines = 0;
-    qint64 nEntries = 0;
-    scanner.SetLineHandler([&](const SScannedLine& line) {
-        ++nLines;
-        nEntries += line.bStartsEntry;
-    });
-    scanner.SetCutsHandler([&](const SLineCuts& cuts) {
-        nLines += qint64(cuts.cuts.size());
-        for (const SLineCuts::SCut& cut : cuts.cuts)
-            nEntries += cut.bStartsEntry;
-    });
-    const double nScan = LeastSeconds([&] {
-        nLines = nEntries = 0;
-        scanner.Reset();
-        for (qint64 nDone = 0; nDone < bytes.size(); nDone += kFeed)
-            scanner.Feed(bytes.constData() + nDone, std::min(kFeed, bytes.size() - nDone));
-    });
+    SScanCount count;
+    const double nScan = LeastSeconds([&] { count = CutLines(bytes, rule); });
+    // Each thread's count is kept, so that no work can be left out.
+    std::atomic<qint64> nKept = 0;
+    const double nFloorTwice = LeastSecondsTwoAtOnce([&] { nKept += CountLineFeeds(bytes); });
+    const double nScanTwice = LeastSecondsTwoAtOnce([&] { nKept += CutLines(bytes, rule).nLines; });
 
-    std::printf("lines: %lld (memchr %lld), entries: %lld\n", nLines, nLineFeeds, nEntries);
+    std::printf("lines: %lld (memchr %lld), entries: %lld\n", count.nLines, nLineFeeds, count.nEntries);
     std::printf("memchr: %.3f s least of %d, %.2f ns a line\n", nFloor, kRounds, nFloor * 1e9 / double(nLineFeeds));
-    std::printf("scanner: %.3f s least of %d, %.2f ns a line\n", nScan, kRounds, nScan * 1e9 / double(nLines));
+    std::printf("scanner: %.3f s least of %d, %.2f ns a line\n", nScan, kRounds, nScan * 1e9 / double(count.nLines));
     std::printf("scanner/memchr time ratio: %.2f\n", nScan / nFloor);
+    std::printf("two threads at once: memchr %.3f s (%.2fx alone), scanner %.3f s (%.2fx alone)\n", nFloorTwice,
+                nFloorTwice / nFloor, nScanTwice, nScanTwice / nScan);
     return 0;
 }
